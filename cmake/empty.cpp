@@ -1,0 +1,1 @@
+// Placeholder translation unit for a target whose folder holds no sources yet.
