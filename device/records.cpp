@@ -1,0 +1,15 @@
+#include "device/records.h"
+
+namespace HVS {
+
+std::string File::get_type(Type type) {
+    switch (type) {
+        case TYPE_FILE:
+            return "f";
+        case TYPE_DIRECTORY:
+            return "d";
+    }
+    return "";
+}
+
+}  // namespace HVS
