@@ -1,0 +1,221 @@
+// The logger over Boost.Log. This is the only file that includes the logging library.
+
+#include "core/Log.h"
+
+#include <unistd.h>
+
+#include <boost/core/null_deleter.hpp>
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/log/attributes/clock.hpp>
+#include <boost/log/attributes/current_thread_id.hpp>
+#include <boost/log/core.hpp>
+#include <boost/log/expressions.hpp>
+#include <boost/log/sinks/basic_sink_backend.hpp>
+#include <boost/log/sinks/sync_frontend.hpp>
+#include <boost/log/sinks/syslog_backend.hpp>
+#include <boost/log/sinks/text_file_backend.hpp>
+#include <boost/log/sinks/text_ostream_backend.hpp>
+#include <boost/log/sources/record_ostream.hpp>
+#include <boost/log/sources/severity_logger.hpp>
+#include <boost/log/support/date_time.hpp>
+#include <boost/log/utility/exception_handler.hpp>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "core/log_file_collector.h"
+#include "core/log_settings.h"
+
+namespace logging = boost::log;
+namespace sinks = boost::log::sinks;
+namespace expr = boost::log::expressions;
+namespace keywords = boost::log::keywords;
+namespace settings = HVS::log_settings;
+
+namespace {
+
+BOOST_LOG_ATTRIBUTE_KEYWORD(severity, "Severity", severity_level)
+BOOST_LOG_ATTRIBUTE_KEYWORD(thread_id, "ThreadID",
+                            logging::attributes::current_thread_id::value_type)
+
+const char* const level_prefixes[] = {
+    "trace: ", "debug: ", "info : ", "warn : ", "error: ", "fatal: "};
+
+using deferred_records = std::vector<std::pair<severity_level, std::string>>;
+
+// Set while this thread sets the logger up. A record written meanwhile (the settings' warning
+// about a missing level) would ask for the logger that is being made, under the lock this thread
+// holds; it waits here and is written once the set-up is done.
+thread_local deferred_records* records_during_setup = nullptr;
+
+logging::formatter record_format(const char* date_format) {
+    return expr::stream << thread_id
+                        << expr::format_date_time<boost::posix_time::ptime>("TimeStamp",
+                                                                            date_format)
+                        << severity << expr::smessage;
+}
+
+template <typename Sink>
+void attach(const boost::shared_ptr<Sink>& sink, const logging::formatter& format) {
+    const auto threshold = static_cast<severity_level>(settings::get_log_level());
+    sink->set_formatter(format);
+    sink->set_filter(severity >= threshold);
+    logging::core::get()->add_sink(sink);
+}
+
+// Accepts nothing. While it is attached the logging core never falls back to its default sink,
+// which would print every record on standard output.
+struct drop_backend : sinks::basic_sink_backend<sinks::concurrent_feeding> {
+    void consume(const logging::record_view&) {}
+};
+
+void drop_records_without_sink() {
+    auto sink = boost::make_shared<sinks::synchronous_sink<drop_backend>>();
+    sink->set_filter([](const logging::attribute_value_set&) { return false; });
+    logging::core::get()->add_sink(sink);
+}
+
+void add_console_sink() {
+    try {
+        auto sink = boost::make_shared<sinks::synchronous_sink<sinks::text_ostream_backend>>();
+        sink->locked_backend()->add_stream(
+            boost::shared_ptr<std::ostream>(&std::clog, boost::null_deleter()));
+        attach(sink, record_format("%m-%d %H:%M:%S"));
+    } catch (const std::exception& e) {
+        std::cerr << "Failed to initialize console log sick: " << e.what() << '\n';
+    }
+}
+
+void add_udp_sink(const logging::formatter& format) {
+    try {
+        auto backend = boost::make_shared<sinks::syslog_backend>(
+            keywords::facility = sinks::syslog::local0,
+            keywords::use_impl = sinks::syslog::udp_socket_based, keywords::ip_version = sinks::v4);
+        backend->set_target_address(settings::get_udp_host(), settings::get_udp_port());
+        attach(boost::make_shared<sinks::synchronous_sink<sinks::syslog_backend>>(backend), format);
+    } catch (const std::exception& e) {
+        std::cerr << "Failed to initialize log udp sick: " << e.what() << '\n';
+    }
+}
+
+void add_file_sink(const logging::formatter& format) {
+    try {
+        auto backend = boost::make_shared<sinks::text_file_backend>(
+            keywords::file_name = Log::log_file_pattern,
+            keywords::rotation_size = static_cast<std::uint32_t>(settings::get_log_file_max_size()),
+            keywords::auto_flush = true,
+            keywords::open_mode = std::ios_base::out | std::ios_base::trunc);
+        backend->set_file_collector(numbering_file_collector(
+            settings::get_log_files_storage_location(),
+            static_cast<std::uint32_t>(settings::get_log_storage_max_size()),
+            static_cast<std::uint32_t>(settings::get_min_free_space())));
+        backend->scan_for_files();
+        attach(boost::make_shared<sinks::synchronous_sink<sinks::text_file_backend>>(backend),
+               format);
+    } catch (const std::exception& e) {
+        std::cerr << "Failed to initialize log file sick: " << e.what() << '\n';
+    }
+}
+
+void replay(const deferred_records& records) {
+    for (const auto& [level, text] : records) LOG(level) << text;
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, severity_level level) {
+    const auto index = static_cast<unsigned>(level);
+    if (index >= std::size(level_prefixes)) return out << static_cast<int>(level);
+    return out << '(' << ::getpid() << ") " << level_prefixes[index];
+}
+
+struct Log::Source {
+    logging::sources::severity_logger_mt<severity_level> logger;
+};
+
+std::atomic<bool> Log::initialize_additional_log_sinks{false};
+std::string Log::log_file_pattern = "/tmp/unnamed_log";
+std::mutex Log::_lockMutex;
+std::atomic<Log*> Log::_theInstance{nullptr};
+
+Log::Log() : source_(std::make_unique<Source>()) {
+    auto core = logging::core::get();
+    core->add_global_attribute("TimeStamp", logging::attributes::local_clock());
+    core->add_global_attribute("ThreadID", logging::attributes::current_thread_id());
+    core->set_exception_handler(logging::make_exception_suppressor());
+    drop_records_without_sink();
+    if (settings::is_log_to_console()) add_console_sink();
+}
+
+Log::~Log() = default;
+
+void Log::initialize_other_sinks() {
+    const auto format = record_format(" %m-%d %H:%M:%S");
+    if (settings::is_log_to_udp()) add_udp_sink(format);
+    if (settings::is_log_to_files()) add_file_sink(format);
+}
+
+Log* Log::Instance() {
+    Log* log = _theInstance.load();
+    if (log != nullptr && !initialize_additional_log_sinks.load()) return log;
+
+    deferred_records deferred;
+    {
+        std::lock_guard<std::mutex> lock(_lockMutex);
+        records_during_setup = &deferred;
+        struct stop_deferring {
+            ~stop_deferring() { records_during_setup = nullptr; }
+        } stop;
+        log = _theInstance.load();
+        if (log == nullptr) {
+            log = new Log;  // a throwing constructor releases it again
+            _theInstance.store(log);
+        }
+        if (initialize_additional_log_sinks.load()) {
+            initialize_other_sinks();
+            initialize_additional_log_sinks.store(false);
+        }
+    }
+    replay(deferred);
+    return log;
+}
+
+struct LogRecord::State {
+    explicit State(logging::record&& opened) : record(std::move(opened)), out(record) {}
+    explicit State(severity_level deferred_level) : level(deferred_level), deferred(true) {}
+
+    logging::record record;
+    logging::record_ostream out;
+    std::ostringstream text;  // used instead of `out` while the logger is being set up
+    severity_level level = trace;
+    bool deferred = false;
+};
+
+LogRecord::LogRecord(severity_level level) {
+    if (records_during_setup != nullptr) {
+        state_ = std::make_unique<State>(level);
+        return;
+    }
+    auto& logger = Log::Instance()->source().logger;
+    logging::record opened = logger.open_record(keywords::severity = level);
+    if (opened) state_ = std::make_unique<State>(std::move(opened));
+}
+
+LogRecord::~LogRecord() = default;
+
+std::ostream& LogRecord::stream() { return state_->deferred ? state_->text : state_->out.stream(); }
+
+void LogRecord::push() {
+    std::unique_ptr<State> state = std::move(state_);
+    if (state->deferred) {
+        if (records_during_setup != nullptr) {
+            records_during_setup->emplace_back(state->level, state->text.str());
+        }
+        return;
+    }
+    state->out.flush();
+    state->out.detach_from_record();
+    Log::Instance()->source().logger.push_record(std::move(state->record));
+}
