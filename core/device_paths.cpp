@@ -16,6 +16,7 @@ const fixed_entry fixed_paths[] = {
     {fixed_path::token_folder, "/tmp/quorvane_porvik_tokens"},
     {fixed_path::run_server_script, "/opt/qvagent/run_server.sh"},
     {fixed_path::downloader_program, "/opt/qvagent/downloader"},
+    {fixed_path::net_class_folder, "/sys/class/net/"},
 };
 
 }  // namespace

@@ -15,6 +15,7 @@ enum class fixed_path {
     token_folder,
     run_server_script,
     downloader_program,
+    net_class_folder,  ///< the kernel's folder of network interfaces, ending in "/"
 };
 
 /// The path of `which`, under QVAGENT_ROOT when that is set.

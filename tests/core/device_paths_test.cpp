@@ -18,6 +18,7 @@ const Place places[] = {
     {fixed_path::token_folder, "/tmp/quorvane_porvik_tokens"},
     {fixed_path::run_server_script, "/opt/qvagent/run_server.sh"},
     {fixed_path::downloader_program, "/opt/qvagent/downloader"},
+    {fixed_path::net_class_folder, "/sys/class/net/"},
 };
 
 TEST(DevicePaths, AllLieUnderTheRootWhenOneIsSet) {
