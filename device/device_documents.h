@@ -1,0 +1,30 @@
+#pragma once
+// The two documents by which the device introduces itself on the local network: the one-line
+// JSON discovery answer and the UPnP device description. The host serves them; the getters that
+// gather the facts are declared in <qvagent/device_facts.h>. The builders here are pure.
+
+#include <string>
+
+namespace HVS {
+
+/// What the documents say. Each text is taken as the device gives it; the builders escape it.
+struct DeviceIdentity {
+    std::string friendly_name;
+    std::string model;
+    std::string serial;
+    std::string interface;
+    std::string mac_address;
+    std::string ipv4_address;
+    std::string ipv4_netmask;
+};
+
+/// The discovery answer: one line of JSON, at most 4095 bytes.
+std::string discovery_document(const DeviceIdentity& device);
+
+/// The UPnP device description: fifteen lines of XML, at most 4095 bytes.
+std::string description_document(const DeviceIdentity& device);
+
+/// Both documents are cut to this many bytes.
+inline constexpr std::size_t device_document_limit = 4095;
+
+}  // namespace HVS

@@ -1,0 +1,125 @@
+#include "device/device_documents.h"
+
+#include <gtest/gtest.h>
+
+#include "build_settings.h"
+#include "core/nvram_helpers.h"
+#include "qvagent/device_facts.h"
+#include "tests/device/tool_bench.h"
+
+namespace {
+
+HVS::DeviceIdentity living_room() {
+    return {"Living room",       "QX-300",      "SN42",         "br0",
+            "00:11:22:aa:bb:cc", "192.168.1.1", "255.255.255.0"};
+}
+
+const char* const living_room_answer =
+    R"({ "hostname":"Living room", "model":"QX-300", "index":"SN42", )"
+    R"("forced":false, "managed":true, "registered":true, )"
+    R"("network":[{ "IF_Name":"br0", "MAC_Address":"00:11:22:aa:bb:cc", )"
+    R"("IPv4_Address":"192.168.1.1", "IPv4_Netmask":"255.255.255.0", )"
+    R"("IPv6_Address":"unknown", "IPv6_Netmask":"unknown" }]})";
+
+/// The description of the living room's router, written out line by line.
+std::string living_room_description(const std::string& friendly_name,
+                                    const std::string& presentation_url) {
+    return "<root xmlns=\"urn:schemas-upnp-org:device-1-0\">\n"
+           "<device xmlns:pnpx=\"http://schemas.microsoft.com/windows/pnpx/2005/11\">\n"
+           "<pnpx:X_deviceCategory>Router</pnpx:X_deviceCategory>\n"
+           "<deviceType>urn:schemas-upnp-org:device:1</deviceType>\n"
+           "<friendlyName>" +
+           friendly_name +
+           "</friendlyName>\n"
+           "<manufacturer>Vardexo</manufacturer>\n"
+           "<manufacturerURL>" +
+           qvagent::build::maker_url +
+           "</manufacturerURL>\n"
+           "<modelName>QX-300</modelName>\n"
+           "<modelNumber>QX-300</modelNumber>\n"
+           "<serialNumber>SN42</serialNumber>\n"
+           "<UDN>uuid:" +
+           qvagent::build::device_uuid +
+           "</UDN>\n"
+           "<presentationURL>" +
+           presentation_url +
+           "</presentationURL>\n"
+           "<modelDescription>QX-300</modelDescription>\n"
+           "</device>\n"
+           "</root>\n";
+}
+
+TEST(DiscoveryAnswer, IsOneLineOfJsonInItsFixedOrder) {
+    EXPECT_EQ(HVS::discovery_document(living_room()), living_room_answer);
+}
+
+TEST(DiscoveryAnswer, EscapesTheDevicesTexts) {
+    HVS::DeviceIdentity device = living_room();
+    device.friendly_name = "Bob's \"den\" \\ 1\n";
+    device.model = std::string("A\x01\x1f", 3);
+    const std::string answer = HVS::discovery_document(device);
+    EXPECT_NE(answer.find(R"("hostname":"Bob's \"den\" \\ 1\u000a")"), std::string::npos) << answer;
+    EXPECT_NE(answer.find(R"("model":"A\u0001\u001f")"), std::string::npos) << answer;
+}
+
+TEST(DeviceDescription, IsFifteenLinesOfUpnpXml) {
+    HVS::DeviceIdentity device = living_room();
+    device.friendly_name = "Tom & <Jerry>";
+    EXPECT_EQ(HVS::description_document(device),
+              living_room_description("Tom &amp; &lt;Jerry&gt;", "http://192.168.1.1"));
+}
+
+TEST(DeviceDocuments, AreCutTo4095Bytes) {
+    HVS::DeviceIdentity device = living_room();
+    device.friendly_name.assign(5000, 'x');
+    EXPECT_EQ(HVS::discovery_document(device).size(), 4095u);
+    EXPECT_EQ(HVS::description_document(device).size(), 4095u);
+}
+
+// The router as the host sees it: every fact from its own tool or file.
+class DeviceOnTheLan : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        bench.prints("nasctl_samba", "QX-300\n");
+        bench.prints("system", "SN42\n");
+        bench.write("sys/class/net/br0/address", "00:11:22:aa:bb:cc\n");
+        bench.install("ifconfig",
+                      "[ \"$1\" = br0 ] && echo '          inet addr:192.168.1.1  "
+                      "Bcast:192.168.1.255  Mask:255.255.255.0'");
+    }
+    ToolBench bench;
+};
+
+TEST_F(DeviceOnTheLan, AnswersDiscoveryWithTheRoutersFacts) {
+    nvram_set_value("friendly_name", "Living room");
+    EXPECT_EQ(HVS::get_discovery_responce(), living_room_answer);
+}
+
+TEST_F(DeviceOnTheLan, StillAnswersWithoutNameOrAddress) {
+    bench.install("ifconfig", "exit 1");
+    EXPECT_EQ(HVS::get_discovery_responce(),
+              R"({ "hostname":"", "model":"QX-300", "index":"SN42", )"
+              R"("forced":false, "managed":true, "registered":true, )"
+              R"("network":[{ "IF_Name":"br0", "MAC_Address":"00:11:22:aa:bb:cc", )"
+              R"("IPv4_Address":"", "IPv4_Netmask":"", )"
+              R"("IPv6_Address":"unknown", "IPv6_Netmask":"unknown" }]})");
+    EXPECT_EQ(HVS::nas_service_info(), living_room_description("", "http://"));
+}
+
+TEST_F(DeviceOnTheLan, DescribesItselfWithTheRoutersFacts) {
+    nvram_set_value("friendly_name", "Living room");
+    EXPECT_EQ(HVS::nas_service_info(),
+              living_room_description("Living room", "http://192.168.1.1"));
+}
+
+TEST(AgentServer, StartScriptRunsAtEveryCallWhenItExists) {
+    ToolBench bench;
+    HVS::start_nas_service();  // absent: nothing to run
+    bench.script("opt/qvagent/run_server.sh", "echo started >> '" + (bench / "starts") + "'");
+    HVS::start_nas_service();
+    HVS::start_nas_service();
+    EXPECT_EQ(bench.read("starts"), "started\nstarted\n");
+    EXPECT_EQ(HVS::get_build_version(), "version 1.1.7");
+}
+
+}  // namespace
