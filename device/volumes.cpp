@@ -1,0 +1,41 @@
+#include "device/volumes.h"
+
+#include "core/Log.h"
+#include "device/run_tool.h"
+
+namespace HVS {
+
+bool get_usb_volumes(std::vector<USBVolume>& out) {
+    const auto df_entries = volumes::parse_df_entries(exec_ext_app("df 2>&1", true));
+    out.clear();
+    const std::string listing_text = exec_ext_app("nasctl_samba -list_shares", true);
+    LOG(info) << "samba output  --------- \n" << listing_text;
+
+    const auto listing = volumes::parse_volume_lines(listing_text);
+    if (!listing.header) {
+        LOG(error) << "Cannot find header!";
+        return false;
+    }
+    const auto& header = *listing.header;
+    LOG(debug) << "found header in smb conf output " << header.groups[0] << " " << header.groups[1]
+               << " " << header.groups[2];
+    if (!header.converted) {
+        LOG(error) << "cannot do lexical_cast";
+    }
+    LOG(debug) << "after regex creation";
+
+    for (const auto& line : listing.lines) {
+        LOG(info) << "share_num:" << line.share_number;
+        USBVolume volume = line.volume;
+        volumes::set_sizes(volume, df_entries, header);
+        LOG(info) << "1:" << volume.name << " " << volume.drive << " " << volume.fs_path
+                  << " with sizes: " << volume.free << " : " << volume.capacity << "\n";
+        out.push_back(std::move(volume));
+    }
+    if (!listing.pattern_error.empty()) {
+        LOG(error) << "Cannot create regexp " << listing.pattern_error;
+    }
+    return !out.empty();
+}
+
+}  // namespace HVS
