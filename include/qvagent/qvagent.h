@@ -2,4 +2,6 @@
 // Everything a host needs of the agent library.
 
 #include <qvagent/Handler.h>
+#include <qvagent/device_facts.h>
+#include <qvagent/local_access.h>
 #include <qvagent/Transaction.h>
