@@ -1,0 +1,56 @@
+#include <algorithm>
+#include <cctype>
+
+#include "core/Log.h"
+#include "device/run_tool.h"
+#include "device/system_facts.h"
+#include "device/user_lines.h"
+#include "device/users.h"
+
+namespace HVS::users {
+namespace {
+
+std::string user_tool_listing() {
+    const std::string command = std::string(words::user_tool) + " " + std::string(words::user_list);
+    return HVS::exec_ext_app(command.c_str(), true);
+}
+
+}  // namespace
+
+std::vector<user> list_users() {
+    const std::string output = user_tool_listing();
+    const std::string owner = HVS::get_quorvane_registration_owner();
+    try {
+        LOG(debug) << "users command output: " << loggable_user_output(output);
+    } catch (const std::exception&) {
+        LOG(error) << "Cannot parse user API output";
+        return {};
+    }
+    auto users = parse_user_lines(output, owner);
+    LOG(debug) << "end of users.";
+    return users;
+}
+
+std::vector<user> list_invited_by_email_users() {
+    return parse_invitation_lines(user_tool_listing());
+}
+
+bool compare_predicate(unsigned char a, unsigned char b) {
+    return std::tolower(a) == std::tolower(b);
+}
+
+bool incansitive_compare(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return compare_predicate(static_cast<unsigned char>(x), static_cast<unsigned char>(y));
+    });
+}
+
+bool is_user_registered(const std::string& name) {
+    const auto users = list_users();
+    return std::any_of(users.begin(), users.end(),
+                       [&](const user& listed) { return incansitive_compare(name, listed.name); });
+}
+
+std::vector<std::string> check_email(const std::string&) { return {}; }
+
+}  // namespace HVS::users
