@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "core/nvram_helpers.h"
+#include "device/shares.h"
+#include "recording_tools.h"
+
+namespace {
+
+class ShareListing : public testing::Test {
+  protected:
+    RecordingTools tools;
+};
+
+TEST_F(ShareListing, ReadsVolumesAndUsersOnceForTwentyShares) {
+    std::ostringstream shares;
+    for (int i = 0; i < 20; ++i) {
+        const char drive = i % 2 ? 'D' : 'C';
+        shares << i << " 0 0 \"s" << i << "\" \"" << drive << ":\\s" << i
+               << "\" cifs:(olga,bob,everyone:bob),\n";
+    }
+    tools.tool("nasctl_shares", shares.str());
+    tools.tool("nasctl_samba",
+               "2 500 100\n1 Data ext4 ok C:\\ /mnt/sda1/\n2 Backup vfat ok D:\\ /mnt/sdb1/\n");
+    tools.tool("df", "/dev/sda1 1000 10 990 1% /mnt/sda1\n");
+    tools.tool("nasctl_users", "olga o@x.org H1\nbob b@x.org H2\n");
+    nvram_set_value("quorvane_registration_owner", "olga");
+
+    const auto listed = HVS::shares::list_shares();
+
+    ASSERT_EQ(listed.size(), 20u);
+    const auto& last = listed.back();
+    EXPECT_EQ(last.name, "s19");
+    EXPECT_EQ(last.path, "/mnt/sdb1/s19");
+    EXPECT_EQ(last.volume_id, "usb1");
+    ASSERT_EQ(last.protocols.size(), 1u);
+    const auto& access = last.protocols.front();
+    ASSERT_EQ(access.users.size(), 2u);
+    EXPECT_EQ(access.users.front().id, "1");
+    EXPECT_EQ(access.users.back().id, "101");
+    EXPECT_EQ(access.users.back().access, "ReadWrite");
+    EXPECT_EQ(access.owner_access, "ReadOnly");
+    std::map<std::string, int> runs;
+    for (const auto& run : tools.runs()) ++runs[run.front()];
+    const std::map<std::string, int> once = {
+        {"df", 1}, {"nasctl_samba", 1}, {"nasctl_shares", 1}, {"nasctl_users", 1}};
+    EXPECT_EQ(runs, once);
+}
+
+TEST_F(ShareListing, GetShareMatchesTheNameExactly) {
+    tools.tool("nasctl_shares", "1 0 0 \"music\" \"C:\\music\"\n2 0 0 \"Music\" \"C:\\Music\"\n");
+    tools.tool("nasctl_samba", "2 500 100\n1 Data ext4 ok C:\\ /mnt/sda1/\n");
+    tools.tool("df", "");
+    tools.tool("nasctl_users", "");
+
+    EXPECT_EQ(HVS::shares::get_share("Music").path, "/mnt/sda1/Music");
+    EXPECT_EQ(HVS::shares::get_share("MUSIC").name, "");
+    EXPECT_TRUE(HVS::shares::get_share("MUSIC").path.empty());
+}
+
+}  // namespace
