@@ -1,20 +1,15 @@
 #pragma once
-// Router tools that print a fixed text, exit with a chosen status and note every run with its
-// exact arguments, on PATH before the real ones, under a scratch QVAGENT_ROOT. For tests that
-// check what the agent asks of a tool and how often.
+// Made-up router tools (on a ToolBench) that print a fixed text, exit with a chosen status and
+// note every run with its exact arguments. For tests that check what the agent hands a tool and
+// how often it runs one.
 
 #include <string>
 #include <vector>
 
-#include "tests/support/scratch_folder.h"
+#include "tests/device/tool_bench.h"
 
 class RecordingTools {
   public:
-    RecordingTools();
-    ~RecordingTools();
-    RecordingTools(const RecordingTools&) = delete;
-    RecordingTools& operator=(const RecordingTools&) = delete;
-
     /// Puts a tool `name` on PATH that prints `output` and exits with `exit_status`.
     void tool(const std::string& name, const std::string& output, int exit_status = 0);
 
@@ -23,9 +18,6 @@ class RecordingTools {
     /// The runs of one tool.
     std::vector<std::vector<std::string>> runs_of(const std::string& name) const;
 
-    const ScratchRoot& root() const { return root_; }
-
   private:
-    ScratchRoot root_;
-    std::string old_path_;
+    ToolBench bench_;
 };

@@ -6,7 +6,7 @@
 
 #include "core/nvram_helpers.h"
 #include "device/shares.h"
-#include "recording_tools.h"
+#include "tests/device/recording_tools.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "build_settings.h"
 #include "core/nvram_helpers.h"
 #include "device/users.h"
-#include "recording_tools.h"
+#include "tests/device/recording_tools.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "core/nvram_helpers.h"
 #include "device/users.h"
-#include "recording_tools.h"
+#include "tests/device/recording_tools.h"
 
 namespace {
 
