@@ -1,0 +1,25 @@
+#pragma once
+// How the file operations turn a request's folder and entry name into the entry's path.
+
+#include <boost/filesystem/path.hpp>
+#include <optional>
+#include <string>
+
+namespace HVS {
+
+/// Appends `name` to `folder` with one "/" between them, unless `folder` is empty or ends in "/"
+/// or `name` begins with "/"; an empty name leaves `folder` as it is. Pure text: nothing is
+/// normalised or looked up.
+boost::filesystem::path join(const boost::filesystem::path& folder, const std::string& name);
+
+/// The entry `name` of `folder` (as `join` makes it), or nothing when the name does not name an
+/// entry below the folder: "", ".", "./", "x/..", ".." and "../y" come out at or above the folder
+/// itself, and a NUL byte in either would make the system reach another place than the one
+/// checked. Deeper names ("a/b") are entries. The caller refuses a name that gives nothing like a
+/// name outside the shares.
+std::optional<boost::filesystem::path> entry_of(const std::string& folder, const std::string& name);
+
+/// True when `text` holds a NUL byte, which the system would take for the end of the path.
+bool holds_nul(const std::string& text);
+
+}  // namespace HVS
