@@ -1,0 +1,18 @@
+#pragma once
+// Free names for new entries: no file operation or upload replaces what is already there.
+
+#include <boost/filesystem/path.hpp>
+
+namespace HVS {
+
+/// Returns `path` when nothing is there, else its first free numbered variant, counting N from 1:
+/// a folder (`is_folder` true) gets " (N)" after its whole name ("Photos.2019 (1)"), anything
+/// else before its extension ("report (1).pdf", ".profile" gives " (1).profile"). A final "/"
+/// belongs to no name: "a/" gives "a (1)". The variant always lies beside `path`. Anything at a
+/// name makes it taken, a dangling symbolic link too. Creates nothing, so a concurrent creator
+/// may take the name before the caller does: create it with a call that never replaces.
+/// Writes a trace record per candidate. Throws `boost::filesystem::filesystem_error` when a name
+/// cannot be examined for another reason than its absence. Safe on any number of threads.
+boost::filesystem::path get_not_exist_path(const boost::filesystem::path& path, bool is_folder);
+
+}  // namespace HVS
