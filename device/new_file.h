@@ -1,0 +1,35 @@
+#pragma once
+// The one way the agent creates a file: a new one, never replacing what is there.
+
+#include <sys/types.h>
+
+#include <boost/filesystem/path.hpp>
+#include <system_error>
+
+#include "device/unique_fd.h"
+
+namespace HVS {
+
+/// Creates a file at `path` that did not exist and opens it for writing (close-on-exec). Fails
+/// with `file_exists` when anything is at `path`, a symbolic link included, even a dangling one:
+/// nothing there is replaced, followed or opened. Safe against a concurrent creator, also on the
+/// FUSE file systems of USB volumes. A path holding a NUL byte fails with `invalid_argument`.
+/// `mode` is narrowed by the process's umask.
+[[nodiscard]] unique_fd create_new_file(const boost::filesystem::path& path, mode_t mode,
+                                        std::error_code& failure);
+
+/// A file made at a free name, with the name that it got.
+struct new_file {
+    boost::filesystem::path path;
+    unique_fd fd;
+};
+
+/// Creates a new file at `wanted` or, when that is taken, at the first free numbered variant of
+/// it (the file scheme of `get_not_exist_path`). Choosing the name and creating the file are one
+/// step: a name taken by a concurrent creator between the two is passed over for the next one.
+/// Fails (`fd` empty, `failure` set) for every other reason the file cannot be made; a failure
+/// to examine a candidate name throws `boost::filesystem::filesystem_error`.
+[[nodiscard]] new_file create_file_at_free_name(const boost::filesystem::path& wanted, mode_t mode,
+                                                std::error_code& failure);
+
+}  // namespace HVS

@@ -1,0 +1,25 @@
+#pragma once
+// The one way the agent renames an entry: never onto something that is there.
+
+#include <boost/filesystem/path.hpp>
+#include <system_error>
+
+namespace HVS {
+
+/// Renames `from` (a file, folder or link; a link is renamed, not followed) to `to` unless
+/// something is there already, a dangling link included; then fails with `file_exists` and
+/// changes nothing. Safe against a concurrent creator. Fails with `cross_device_link` between
+/// volumes, leaving both untouched. Works also where the file system lacks an atomic no-replace
+/// rename (FUSE, old kernels): see `rename_over_placeholder`.
+[[nodiscard]] std::error_code rename_no_replace(const boost::filesystem::path& from,
+                                                const boost::filesystem::path& to);
+
+/// The fallback of `rename_no_replace`: claims `to` with a new empty entry of `from`'s kind
+/// (made exclusively, so a concurrent creator loses) and renames `from` over that placeholder.
+/// A folder can only replace an empty folder, so anything put into the placeholder meanwhile
+/// makes the rename fail rather than be lost. On failure the placeholder is removed again.
+/// Exposed so that it can be tried on file systems that do have the atomic rename.
+[[nodiscard]] std::error_code rename_over_placeholder(const boost::filesystem::path& from,
+                                                      const boost::filesystem::path& to);
+
+}  // namespace HVS
