@@ -1,0 +1,137 @@
+#include "device/file_copy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "device/new_file.h"
+
+namespace HVS {
+namespace {
+
+std::error_code last_error() { return {errno, std::generic_category()}; }
+
+constexpr std::size_t kernel_chunk = std::size_t{1} << 30;
+constexpr std::size_t buffer_size = std::size_t{1} << 20;
+
+// Lets the kernel copy without a trip through user space. Returns false, having copied nothing,
+// when it cannot do so between these two files (another file system, an old kernel, FUSE).
+bool copy_in_kernel(int from, int to, std::error_code& failure) {
+#ifdef SYS_copy_file_range
+    for (bool first = true;; first = false) {
+        const long copied =
+            ::syscall(SYS_copy_file_range, from, nullptr, to, nullptr, kernel_chunk, 0u);
+        if (copied > 0) continue;
+        if (copied == 0) return true;
+        if (errno == EINTR) continue;
+        const int error = errno;
+        if (first && (error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP ||
+                      error == EBADF)) {
+            return false;
+        }
+        failure = {error, std::generic_category()};
+        return true;
+    }
+#else
+    (void)from, (void)to, (void)failure;
+    return false;
+#endif
+}
+
+std::error_code write_all(int to, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(to, data, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return last_error();
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return {};
+}
+
+std::error_code copy_through_buffer(int from, int to) {
+    std::vector<char> buffer(buffer_size);
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return last_error();
+        if (got == 0) return {};
+        if (const std::error_code failure =
+                write_all(to, buffer.data(), static_cast<std::size_t>(got))) {
+            return failure;
+        }
+    }
+}
+
+std::error_code copy_content(int from, int to) {
+    std::error_code failure;
+    if (copy_in_kernel(from, to, failure)) return failure;
+    return copy_through_buffer(from, to);
+}
+
+// Opens the source for reading only when it is a regular file: opening a pipe could block for
+// ever and opening a device can act on it. O_NONBLOCK covers a swap between the look and the open.
+unique_fd open_regular_file(const boost::filesystem::path& source, struct stat& status,
+                            std::error_code& failure) {
+    if (::stat(source.c_str(), &status) != 0) {
+        failure = last_error();
+        return {};
+    }
+    if (!S_ISREG(status.st_mode)) {
+        failure = std::make_error_code(std::errc::not_supported);
+        return {};
+    }
+    unique_fd fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd.valid() || ::fstat(fd.get(), &status) != 0) {
+        failure = last_error();
+        return {};
+    }
+    if (!S_ISREG(status.st_mode)) failure = std::make_error_code(std::errc::not_supported);
+    return fd;
+}
+
+new_file create_target(const boost::filesystem::path& target, target_name naming, mode_t mode,
+                       std::error_code& failure) {
+    if (naming == target_name::first_free) return create_file_at_free_name(target, mode, failure);
+    new_file made{target, {}};
+    made.fd = create_new_file(target, mode, failure);
+    return made;
+}
+
+std::error_code fill(int from, new_file& target, durability durable) {
+    std::error_code failure = copy_content(from, target.fd.get());
+    if (!failure && durable == durability::on_disk && ::fsync(target.fd.get()) != 0)
+        failure = last_error();
+    const std::error_code closed = target.fd.close() == 0 ? std::error_code() : last_error();
+    return failure ? failure : closed;
+}
+
+}  // namespace
+
+std::error_code flush_folder(const boost::filesystem::path& folder) {
+    unique_fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid() || ::fsync(fd.get()) != 0) return last_error();
+    return fd.close() == 0 ? std::error_code() : last_error();
+}
+
+file_copy_result copy_regular_file(const boost::filesystem::path& source,
+                                   const boost::filesystem::path& target, target_name naming,
+                                   durability durable) {
+    file_copy_result result{{}, target};
+    struct stat status;
+    const unique_fd from = open_regular_file(source, status, result.failure);
+    if (result.failure) return result;
+    new_file made = create_target(target, naming, status.st_mode & 0777, result.failure);
+    result.target = made.path;
+    if (result.failure) return result;
+    result.failure = fill(from.get(), made, durable);
+    // The file is ours, made exclusively a moment ago: half a copy must not pass for the file.
+    if (result.failure) ::unlink(made.path.c_str());
+    return result;
+}
+
+}  // namespace HVS
