@@ -7,6 +7,7 @@
 #include "core/nvram_helpers.h"
 #include "device/shares.h"
 #include "tests/device/recording_tools.h"
+#include "tests/support/scratch_router.h"
 
 namespace {
 
@@ -59,6 +60,47 @@ TEST_F(ShareListing, GetShareMatchesTheNameExactly) {
     EXPECT_EQ(HVS::shares::get_share("Music").path, "/mnt/sda1/Music");
     EXPECT_EQ(HVS::shares::get_share("MUSIC").name, "");
     EXPECT_TRUE(HVS::shares::get_share("MUSIC").path.empty());
+}
+
+}  // namespace
+
+namespace {
+
+std::string access_of(const HVS::shares::share& listed) {
+    if (listed.protocols.empty()) return "(none)";
+    const auto& access = listed.protocols.front();
+    std::string text =
+        access.default_access + "/" + access.guest_access + "/" + access.owner_access + ":";
+    for (const auto& user : access.users)
+        text += " " + user.id + "=" + user.name + "=" + user.access;
+    return text;
+}
+
+class ShareListingOnARouter : public ScratchRouterTest {};
+
+TEST_F(ShareListingOnARouter, ListsEveryShareOnItsVolumeWithItsAccess) {
+    const auto listed = HVS::shares::list_shares();
+    ASSERT_EQ(listed.size(), 3u);
+    const struct {
+        const char *name, *local_path;
+        std::string path;
+        const char *volume_id, *access;
+    } expected[] = {
+        {"music", "C:\\music", router.volume(0) + "/music", "usb0",
+         "Disabled//ReadWrite: 1=owner=ReadWrite 101=alice=ReadWrite 102=bob=ReadOnly"},
+        {"photos", "C:\\photos", router.volume(0) + "/photos", "usb0", "ReadOnly//ReadWrite:"},
+        {"public", "D:\\public", router.volume(1) + "/public", "usb1",
+         "ReadWrite/ReadOnly/ReadWrite:"},
+    };
+    auto share = listed.begin();
+    for (const auto& want : expected) {
+        EXPECT_EQ(share->name, want.name);
+        EXPECT_EQ(share->local_path, want.local_path);
+        EXPECT_EQ(share->path, want.path);
+        EXPECT_EQ(share->volume_id, want.volume_id);
+        EXPECT_EQ(access_of(*share), want.access) << want.name;
+        ++share;
+    }
 }
 
 }  // namespace
