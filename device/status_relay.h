@@ -1,0 +1,55 @@
+#pragma once
+// The relay between the agent and one child program, for `run_child` alone.
+//
+// The daemon ignores SIGCHLD, and then the kernel reaps every child that ends at once, so that
+// waitpid() can only say ECHILD: the status is lost. Cloning a child with no exit signal would
+// keep it for us, but exec gives every program SIGCHLD as its exit signal again. So the program
+// runs under a relay: a copy of the agent, cloned with no exit signal (kept until we wait for it
+// with __WALL, whatever SIGCHLD's disposition, and out of reach of any other wait() in the
+// process), that sets every signal back to its default, puts the standard streams in place,
+// closes every other descriptor, starts the program, waits for it and writes its wait status
+// into a pipe.
+
+#include <sys/types.h>
+
+#include <vector>
+
+#include "device/unique_fd.h"
+
+namespace HVS {
+
+/// What the relay and the program need, prepared before the relay exists: both are copies of a
+/// threaded process, so between clone and exec they may only make system calls.
+struct launch {
+    const char* program;     ///< path for execve
+    char* const* argv;       ///< null-terminated
+    int input;               ///< becomes descriptor 0
+    int output;              ///< becomes descriptor 1, or -1 to keep the agent's
+    int status;              ///< writing end of the status pipe
+    int highest_descriptor;  ///< bound for closing descriptors where close_range is missing
+};
+
+/// The relay of one run, waited for exactly once: by `finish`, or when the object goes, so that
+/// an exception leaves no zombie. One thread uses it.
+class status_relay {
+  public:
+    status_relay() = default;
+    status_relay(const status_relay&) = delete;
+    status_relay& operator=(const status_relay&) = delete;
+    ~status_relay() { reap(); }
+
+    /// Starts the relay; false with errno set when no process could be made. `how` must stay
+    /// unchanged until `finish`.
+    bool start(const launch& how);
+    /// Reads the program's wait status from the pipe (the caller has closed its own writing end)
+    /// and reaps the relay; -1 when the relay could not start the program.
+    int finish(const unique_fd& status_pipe);
+
+  private:
+    void reap();
+
+    std::vector<char> stacks_ = std::vector<char>(128 * 1024);  // the relay's and the program's
+    pid_t pid_ = -1;
+};
+
+}  // namespace HVS
