@@ -1,0 +1,22 @@
+#include "device/permissions.h"
+
+#include "device/share_access.h"
+#include "device/shares.h"
+#include "device/system_facts.h"
+
+namespace HVS {
+
+namespace shares {
+
+bool has_read_permission(const std::string& user, const std::string& path) {
+    return may_access(access_kind::read, list_shares(), get_quorvane_registration_owner(), user,
+                      path);
+}
+
+bool has_write_permission(const std::string& user, const std::string& path) {
+    return may_access(access_kind::write, list_shares(), get_quorvane_registration_owner(), user,
+                      path);
+}
+
+}  // namespace shares
+}  // namespace HVS

@@ -1,0 +1,13 @@
+#include "core/Log.h"
+#include "device/lexical_paths.h"
+#include "device/permissions.h"
+
+namespace HVS {
+
+std::string get_real_path(const std::string& path) {
+    std::string normal = lexically_normal_path(path);
+    LOG(debug) << "get_real_path input: \"" << path << "\" and output \"" << normal << "\"";
+    return normal;
+}
+
+}  // namespace HVS

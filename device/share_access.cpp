@@ -1,0 +1,113 @@
+#include "device/share_access.h"
+
+#include <optional>
+
+#include "core/Log.h"
+#include "device/constants.h"
+#include "device/lexical_paths.h"
+#include "device/permissions.h"
+#include "device/reached_path.h"
+
+namespace HVS {
+namespace shares {
+namespace {
+
+bool grants_reading(const std::string& access) {
+    return access == words::read_write || access == words::read_only;
+}
+
+bool grants_writing(const std::string& access) { return access == words::read_write; }
+
+// What sets the two checks apart.
+struct check_rules {
+    const char* name;
+    bool (*grants)(const std::string& access);
+    bool empty_user_is_enough;
+    const char* share_record;  // written before each share is compared
+    bool logs_path_pair;
+    bool failure_shows_normal_path;
+};
+
+const check_rules read_rules{"HVS::shares::has_read_permission", grants_reading, true,
+                             "checking share with path ",        true,           true};
+const check_rules write_rules{
+    "HVS::shares::has_write_permission", grants_writing, false, "Path is ", false, false};
+
+enum class verdict { grant, refuse, no_protocol, undecided };
+
+// The answer of one share that holds the path.
+verdict ask_share(const check_rules& rules, const share& holder, const std::string& user,
+                  const std::string& owner) {
+    if (holder.protocols.empty()) {
+        LOG(error) << "Cannot find any protocol";
+        return verdict::no_protocol;
+    }
+    LOG(debug) << "Path is found";
+    if (user.empty() && rules.empty_user_is_enough) return verdict::grant;
+    const protocol& access = holder.protocols.front();
+    if (!owner.empty() && user == owner)
+        return rules.grants(access.owner_access) ? verdict::grant : verdict::refuse;
+    for (const share_user& entry : access.users) {
+        LOG(debug) << "User is " << entry.name << " need " << user;
+        if (entry.name != user) continue;
+        if (rules.grants(entry.access)) return verdict::grant;
+        LOG(error) << "User hasn't permission to write. User " << user << " has " << entry.access
+                   << " permissions.";
+        return verdict::refuse;
+    }
+    return rules.grants(access.default_access) ? verdict::grant : verdict::undecided;
+}
+
+// The first share that holds `path` and answers decides; `announce` writes the walk's records.
+verdict walk(const check_rules& rules, const std::list<share>& listed, const std::string& user,
+             const std::string& owner, const std::string& path, bool announce) {
+    for (const share& candidate : listed) {
+        if (announce) LOG(debug) << rules.share_record << candidate.path;
+        if (!share_folder_holds(candidate.path, path)) continue;
+        const verdict answer = ask_share(rules, candidate, user, owner);
+        if (answer != verdict::undecided) return answer;
+    }
+    return verdict::undecided;
+}
+
+// The listed shares with each folder where it really lies; a folder that cannot be resolved
+// holds nothing.
+std::list<share> with_reached_folders(std::list<share> listed) {
+    for (share& each : listed) each.path = reached_path(each.path).value_or("");
+    return listed;
+}
+
+bool check(const check_rules& rules, const std::list<share>& listed, const std::string& owner,
+           const std::string& user, const std::string& path) {
+    if (path.find('\0') != std::string::npos) {
+        LOG(error) << rules.name << " - refusing a path that holds a NUL byte";
+        return false;
+    }
+    const std::string normal = get_real_path(path);
+    if (rules.logs_path_pair) LOG(debug) << "path is " << path << " ; and real path is " << normal;
+    const std::string& shown = rules.failure_shows_normal_path ? normal : path;
+    const verdict answer = walk(rules, listed, user, owner, normal, true);
+    if (answer == verdict::refuse) return false;
+    if (answer != verdict::grant) {
+        LOG(error) << rules.name << " - cannot find share with path " << shown;
+        return false;
+    }
+    // The text may pass through links that lead elsewhere: the place really reached must be
+    // granted as well.
+    const std::optional<std::string> reached = reached_path(path);
+    if (reached &&
+        walk(rules, with_reached_folders(listed), user, owner, *reached, false) == verdict::grant)
+        return true;
+    LOG(error) << rules.name << " - path leads out of the shares: " << shown;
+    return false;
+}
+
+}  // namespace
+
+bool may_access(access_kind kind, const std::list<share>& listed, const std::string& owner,
+                const std::string& user, const std::string& path) {
+    return check(kind == access_kind::read ? read_rules : write_rules, listed, owner, user, path);
+}
+
+}  // namespace shares
+}  // namespace HVS

@@ -1,0 +1,23 @@
+#pragma once
+// The decision behind the share test, over shares that the caller lists: which share holds a
+// path and whether it lets a user read or write there. Apart from following links to see where
+// the path really leads, it reads nothing. Safe on any thread.
+
+#include <list>
+#include <string>
+
+#include "device/records.h"
+
+namespace HVS {
+namespace shares {
+
+enum class access_kind { read, write };
+
+/// Decides as `has_read_permission` (kind read) or `has_write_permission` (kind write) describe,
+/// over `listed` in its order, with `owner` the registration owner ("" for none), and writes
+/// their records.
+bool may_access(access_kind kind, const std::list<share>& listed, const std::string& owner,
+                const std::string& user, const std::string& path);
+
+}  // namespace shares
+}  // namespace HVS
