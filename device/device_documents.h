@@ -3,6 +3,7 @@
 // JSON discovery answer and the UPnP device description. The host serves them; the getters that
 // gather the facts are declared in <qvagent/device_facts.h>. The builders here are pure.
 
+#include <cstddef>
 #include <string>
 
 namespace HVS {
