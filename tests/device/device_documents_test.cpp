@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "build_settings.h"
-#include "core/nvram_helpers.h"
 #include "qvagent/device_facts.h"
-#include "tests/device/tool_bench.h"
+#include "tests/support/scratch_router.h"
 
 namespace {
 
@@ -76,49 +77,49 @@ TEST(DeviceDocuments, AreCutTo4095Bytes) {
     EXPECT_EQ(HVS::description_document(device).size(), 4095u);
 }
 
-// The router as the host sees it: every fact from its own tool or file.
-class DeviceOnTheLan : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        bench.prints("nasctl_samba", "QX-300\n");
-        bench.prints("system", "SN42\n");
-        bench.write("sys/class/net/br0/address", "00:11:22:aa:bb:cc\n");
-        bench.install("ifconfig",
-                      "[ \"$1\" = br0 ] && echo '          inet addr:192.168.1.1  "
-                      "Bcast:192.168.1.255  Mask:255.255.255.0'");
-    }
-    ToolBench bench;
-};
+using DeviceOnTheLan = ScratchRouterTest;
 
 TEST_F(DeviceOnTheLan, AnswersDiscoveryWithTheRoutersFacts) {
-    nvram_set_value("friendly_name", "Living room");
-    EXPECT_EQ(HVS::get_discovery_responce(), living_room_answer);
+    EXPECT_EQ(HVS::get_discovery_responce(),
+              R"({ "hostname":"Home Router", "model":"QV-R100", "index":"QV1234567890", )"
+              R"("forced":false, "managed":true, "registered":true, )"
+              R"("network":[{ "IF_Name":"br0", "MAC_Address":"0a:1b:2c:3d:4e:5f", )"
+              R"("IPv4_Address":"192.168.1.1", "IPv4_Netmask":"255.255.255.0", )"
+              R"("IPv6_Address":"unknown", "IPv6_Netmask":"unknown" }]})");
+}
+
+TEST_F(DeviceOnTheLan, DescribesItselfWithTheRoutersFacts) {
+    router.set_nvram("friendly_name", "Living room");
+    router.replace_tool("nasctl_samba", "echo QX-300");
+    router.replace_tool("system", "echo SN42");
+    EXPECT_EQ(HVS::nas_service_info(),
+              living_room_description("Living room", "http://192.168.1.1"));
 }
 
 TEST_F(DeviceOnTheLan, StillAnswersWithoutNameOrAddress) {
-    bench.install("ifconfig", "exit 1");
+    ASSERT_EQ(std::remove(router.path("nvram.db").c_str()), 0);
+    router.replace_tool("ifconfig", "exit 1");
+    router.replace_tool("nasctl_samba", "echo QX-300");
+    router.replace_tool("system", "echo SN42");
     EXPECT_EQ(HVS::get_discovery_responce(),
               R"({ "hostname":"", "model":"QX-300", "index":"SN42", )"
               R"("forced":false, "managed":true, "registered":true, )"
-              R"("network":[{ "IF_Name":"br0", "MAC_Address":"00:11:22:aa:bb:cc", )"
+              R"("network":[{ "IF_Name":"br0", "MAC_Address":"0a:1b:2c:3d:4e:5f", )"
               R"("IPv4_Address":"", "IPv4_Netmask":"", )"
               R"("IPv6_Address":"unknown", "IPv6_Netmask":"unknown" }]})");
     EXPECT_EQ(HVS::nas_service_info(), living_room_description("", "http://"));
 }
 
-TEST_F(DeviceOnTheLan, DescribesItselfWithTheRoutersFacts) {
-    nvram_set_value("friendly_name", "Living room");
-    EXPECT_EQ(HVS::nas_service_info(),
-              living_room_description("Living room", "http://192.168.1.1"));
-}
+using AgentServer = ScratchRouterTest;
 
-TEST(AgentServer, StartScriptRunsAtEveryCallWhenItExists) {
-    ToolBench bench;
-    HVS::start_nas_service();  // absent: nothing to run
-    bench.script("opt/qvagent/run_server.sh", "echo started >> '" + (bench / "starts") + "'");
+TEST_F(AgentServer, StartScriptRunsAtEveryCallWhileItExists) {
     HVS::start_nas_service();
     HVS::start_nas_service();
-    EXPECT_EQ(bench.read("starts"), "started\nstarted\n");
+    EXPECT_EQ(router.state("run_server.log"), "started\nstarted\n");
+
+    ASSERT_EQ(std::remove(router.path("opt/qvagent/run_server.sh").c_str()), 0);
+    HVS::start_nas_service();
+    EXPECT_EQ(router.state("run_server.log"), "started\nstarted\n");
     EXPECT_EQ(HVS::get_build_version(), "version 1.1.7");
 }
 

@@ -1,9 +1,11 @@
 #include "device/local_access.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include "core/nvram_helpers.h"
-#include "tests/device/tool_bench.h"
+#include <cstdio>
+
+#include "tests/support/scratch_router.h"
 
 namespace {
 
@@ -30,61 +32,51 @@ TEST(AllowedOrigin, IsHttpAndTheHostPartOfTheFetchUrl) {
     }
 }
 
-TEST(AllowedOrigin, IsStoredAndAnUnreadableUrlKeepsTheOldOne) {
-    ToolBench bench;
-    HVS::set_porvik_allow_origin();  // no fetch URL at all
+using LocalAccess = ScratchRouterTest;
+
+TEST_F(LocalAccess, StoresTheOriginAndKeepsItWhenTheUrlCannotBeRead) {
     EXPECT_EQ(HVS::get_porvik_allowed_origin(), "");
-
-    nvram_set_value("quorvane_fetch_url", "https://router.local:8443/app");
     HVS::set_porvik_allow_origin();
-    EXPECT_EQ(HVS::get_porvik_allowed_origin(), "http://router.local:8443");
+    EXPECT_EQ(HVS::get_porvik_allowed_origin(), "http://192.168.1.1:8080");
+    EXPECT_EQ(router.nvram("quorvane_allow_origin"), "http://192.168.1.1:8080");
 
-    nvram_set_value("quorvane_fetch_url", "https://elsewhere");
+    router.set_nvram("quorvane_fetch_url", "https://elsewhere");
     HVS::set_porvik_allow_origin();
-    EXPECT_EQ(HVS::get_porvik_allowed_origin(), "http://router.local:8443");
+    EXPECT_EQ(HVS::get_porvik_allowed_origin(), "http://192.168.1.1:8080");
 }
 
-TEST(LocalAccess, IsOnOnlyForExactlyOne) {
-    ToolBench bench;
-    EXPECT_FALSE(HVS::use_porvik());
+TEST_F(LocalAccess, IsOnOnlyForExactlyOne) {
+    EXPECT_FALSE(HVS::use_porvik());  // the router starts with "0"
     const struct {
         const char* value;
         bool on;
-    } rows[] = {{"1", true},    {"0", false},  {"", false},
-                {"yes", false}, {" 1", false}, {"1 ", false}};
+    } rows[] = {{"1", true}, {"", false}, {"yes", false}, {" 1", false}, {"1 ", false}};
     for (const auto& row : rows) {
-        nvram_set_value("quorvane_use_porvik", row.value);
+        router.set_nvram("quorvane_use_porvik", row.value);
         EXPECT_EQ(HVS::use_porvik(), row.on) << '"' << row.value << '"';
     }
+    ASSERT_EQ(std::remove(router.path("nvram.db").c_str()), 0);
+    EXPECT_FALSE(HVS::use_porvik());
 }
 
-// The start script notes each run, so the test sees how often it ran.
-class RemoteRestart : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        bench.script("daemon/run_remote", "echo ran >> '" + (bench / "runs") + "'");
-    }
-    ToolBench bench;
-};
+using RemoteRestart = ScratchRouterTest;
 
 TEST_F(RemoteRestart, RunsTheStartScriptOnceWhileTheDaemonRuns) {
-    bench.prints("pidof", "4242\n");
-    nvram_set_value("remote_path", bench / "daemon");
+    router.add_process("remote", getpid());
     HVS::restart_remote();
-    EXPECT_EQ(bench.read("runs"), "ran\n");
+    EXPECT_EQ(router.state("run_remote.log"), "restarted\n");
 }
 
 TEST_F(RemoteRestart, RunsNothingWhenTheDaemonIsNotRunning) {
-    bench.install("pidof", "[ \"$1\" = remote ] && exit 1; echo 99");
-    nvram_set_value("remote_path", bench / "daemon");
     HVS::restart_remote();
-    EXPECT_EQ(bench.read("runs"), "");
+    EXPECT_EQ(router.state("run_remote.log"), "");
 }
 
 TEST_F(RemoteRestart, RunsNothingWithoutTheDaemonsFolder) {
-    bench.prints("pidof", "4242\n");
+    router.add_process("remote", getpid());
+    ASSERT_EQ(std::remove(router.path("nvram.db").c_str()), 0);
     HVS::restart_remote();
-    EXPECT_EQ(bench.read("runs"), "");
+    EXPECT_EQ(router.state("run_remote.log"), "");
 }
 
 }  // namespace

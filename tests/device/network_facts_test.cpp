@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/device/tool_bench.h"
+#include "tests/support/scratch_router.h"
 
 namespace {
 
@@ -30,30 +30,27 @@ TEST(LanAddress, IsReadFromTheFirstCompleteInetAddrLine) {
     }
 }
 
-TEST(LanParameters, KeepOnlyTheInetAddrLinesOfTheInterface) {
-    ToolBench bench;
-    // The address line comes last with nothing after its netmask but the line feed that grep
-    // keeps; the unrelated lines before it must not reach the search.
-    bench.install(
-        "ifconfig",
-        "[ \"$1\" = br0 ] || exit 1\n"
-        "echo 'br0       Link encap:Ethernet  HWaddr 00:11:22:33:44:55'\n"
-        "echo '          inet addr:192.168.1.1  Bcast:192.168.1.255  Mask:255.255.255.0'");
+using LanInterface = ScratchRouterTest;
+
+TEST_F(LanInterface, GivesTheAddressOfItsInetAddrLine) {
     std::string address = "old", mask = "old";
     EXPECT_TRUE(HVS::get_lan_parameters(HVS::get_lan_interface(), address, mask));
     EXPECT_EQ(address, "192.168.1.1");
     EXPECT_EQ(mask, "255.255.255.0");
+}
 
-    address = mask = "old";
+TEST_F(LanInterface, LeavesTheAddressAloneWhenThereIsNone) {
+    std::string address = "old", mask = "old";
     EXPECT_FALSE(HVS::get_lan_parameters("eth9", address, mask));
+    router.replace_tool("ifconfig",
+                        "echo 'br0       Link encap:Ethernet  HWaddr 0A:1B:2C:3D:4E:5F'");
+    EXPECT_FALSE(HVS::get_lan_parameters(HVS::get_lan_interface(), address, mask));
     EXPECT_EQ(address, "old");
     EXPECT_EQ(mask, "old");
 }
 
-TEST(MacAddress, IsTheKernelsAddressFileTrimmed) {
-    ToolBench bench;
-    bench.write("sys/class/net/br0/address", "00:11:22:aa:bb:cc\n");
-    EXPECT_EQ(HVS::get_mac_address("br0"), "00:11:22:aa:bb:cc");
+TEST_F(LanInterface, GivesItsHardwareAddressWithoutTheLineFeed) {
+    EXPECT_EQ(HVS::get_mac_address(HVS::get_lan_interface()), "0a:1b:2c:3d:4e:5f");
     EXPECT_EQ(HVS::get_mac_address("eth9"), "");
 }
 

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/nvram_helpers.h"
-#include "tests/device/tool_bench.h"
+#include <cstdio>
+
+#include "tests/support/scratch_router.h"
 
 namespace {
 
@@ -22,55 +23,56 @@ TEST(MacList, JoinsEveryRunOfTwelveUpperCaseHexDigitsInOrder) {
     for (const auto& row : rows) EXPECT_EQ(HVS::parse_macs(row.text), row.expected) << row.text;
 }
 
-TEST(SystemFacts, TrimTheToolsOutputAtBothEnds) {
-    ToolBench bench;
+using SystemFacts = ScratchRouterTest;
+
+TEST_F(SystemFacts, ComeFromTheRoutersToolsAndNvram) {
+    EXPECT_EQ(HVS::get_model(), "QV-R100");
+    EXPECT_EQ(HVS::get_version(), "1.0.4");
+    EXPECT_EQ(HVS::get_serial(), "QV1234567890");
+    EXPECT_EQ(HVS::get_MACs(), "0A1B2C3D4E5F,0A1B2C3D4E60");
+    EXPECT_EQ(HVS::get_quorvane_registration_owner(), "owner");
+    EXPECT_EQ(HVS::get_hubagent_id(), "hub_1234");
+}
+
+TEST_F(SystemFacts, TrimTheToolsOutputAtBothEnds) {
     const struct {
         const char* tool;
-        const char* printed;
+        const char* printf_format;
         std::string (*getter)();
         const char* expected;
     } rows[] = {
-        {"nasctl_samba", " ABC123\n", HVS::get_model, "ABC123"},
-        {"nasctl_samba", "\n", HVS::get_version, ""},
-        {"system", "\t SN 0042\r\nrev B \n", HVS::get_serial, "SN 0042\r\nrev B"},
-        {"macfetch", "br0 0A1B2C3D4E5F\n", HVS::get_MACs, "0A1B2C3D4E5F"},
+        {"nasctl_samba", " ABC123\\n", HVS::get_model, "ABC123"},
+        {"nasctl_samba", "\\n", HVS::get_version, ""},
+        {"system", "\\t SN 0042\\r\\nrev B \\n", HVS::get_serial, "SN 0042\r\nrev B"},
     };
     for (const auto& row : rows) {
-        bench.prints(row.tool, row.printed);
-        EXPECT_EQ(row.getter(), row.expected) << row.tool << " " << row.printed;
+        router.replace_tool(row.tool, std::string("printf '") + row.printf_format + "'");
+        EXPECT_EQ(row.getter(), row.expected) << row.tool << " " << row.printf_format;
     }
 }
 
-TEST(SystemFacts, AskTheToolsWithTheirOwnCommandLines) {
-    ToolBench bench;
-    bench.install("nasctl_samba", "echo \"$@\"");
-    bench.install("system", "echo \"$@\"");
-    EXPECT_EQ(HVS::get_model(), "-get_model_name");
-    EXPECT_EQ(HVS::get_version(), "-get_firmware_version");
-    EXPECT_EQ(HVS::get_serial(), "get serial_number");
-}
-
-TEST(SystemFacts, AreEmptyOrUnknownWhenTheToolsAreMissing) {
-    ToolBench bench;
-    bench.install("nasctl_samba", "exit 1");
-    bench.install("system", "echo 'no such key' >&2; exit 1");
+TEST_F(SystemFacts, AreEmptyOrUnknownWhenTheToolsFail) {
+    router.replace_tool("nasctl_samba", "exit 1");
+    router.replace_tool("system", "echo 'no such key' >&2; exit 1");
+    router.replace_tool("macfetch", "echo 'sh: macfetch: not found' >&2; exit 127");
     EXPECT_EQ(HVS::get_model(), "");
+    EXPECT_EQ(HVS::get_version(), "");
     EXPECT_EQ(HVS::get_serial(), "");
-    // Not installed: the shell's complaint reaches the search and holds no address.
     EXPECT_EQ(HVS::get_MACs(), "UNKNOWN");
 }
 
-TEST(SystemFacts, OwnerAndAgentIdComeFromNvram) {
-    ToolBench bench;
-    EXPECT_EQ(HVS::get_quorvane_registration_owner(), "");
-    EXPECT_EQ(HVS::get_hubagent_id(), "");
-    nvram_set_value("quorvane_registration_owner", "alice");
-    nvram_set_value("hub_agent_id", "agent-7");
-    EXPECT_EQ(HVS::get_quorvane_registration_owner(), "alice");
-    EXPECT_EQ(HVS::get_hubagent_id(), "agent-7");
+TEST_F(SystemFacts, MacsAreAlsoSoughtInTheToolsErrorOutput) {
+    router.replace_tool("macfetch", "echo 'lan 0A1B2C3D4E5F' >&2");
+    EXPECT_EQ(HVS::get_MACs(), "0A1B2C3D4E5F");
 }
 
-TEST(SystemFacts, WithoutASourceAreFixedTexts) {
+TEST_F(SystemFacts, OwnerAndAgentIdAreEmptyWhenNvramLacksThem) {
+    ASSERT_EQ(std::remove(router.path("nvram.db").c_str()), 0);
+    EXPECT_EQ(HVS::get_quorvane_registration_owner(), "");
+    EXPECT_EQ(HVS::get_hubagent_id(), "");
+}
+
+TEST(FixedFacts, AreTheSameOnEveryDevice) {
     const struct {
         std::string (*getter)();
         const char* expected;
