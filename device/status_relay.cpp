@@ -17,19 +17,23 @@ namespace {
 // Descriptor of the status pipe in the relay, above the two standard streams it hands down.
 constexpr int status_descriptor = 3;
 
+// What runs in the relay and in the program before exec sits on stacks of our own making, which
+// the address sanitizer would take for a corrupt stack; it has nothing to check there anyway.
+#define BEFORE_EXEC [[gnu::no_sanitize_address]]
+
 struct relay_start {
     const launch* how;
     char* program_stack;  // top of the stack on which the relay starts the program
 };
 
-void close_from(int first, int highest_descriptor) {
+BEFORE_EXEC void close_from(int first, int highest_descriptor) {
 #ifdef SYS_close_range
     if (syscall(SYS_close_range, static_cast<unsigned>(first), ~0u, 0u) == 0) return;
 #endif
     for (int fd = first; fd < highest_descriptor; ++fd) close(fd);
 }
 
-int program_main(void* argument) {
+BEFORE_EXEC int program_main(void* argument) {
     const launch& how = *static_cast<const launch*>(argument);
     sigset_t none;
     sigemptyset(&none);
@@ -38,11 +42,11 @@ int program_main(void* argument) {
     _exit(127);
 }
 
-bool write_status(int status) {
+BEFORE_EXEC bool write_status(int status) {
     return write(status_descriptor, &status, sizeof status) == static_cast<ssize_t>(sizeof status);
 }
 
-int relay_main(void* argument) {
+BEFORE_EXEC int relay_main(void* argument) {
     const relay_start& start = *static_cast<const relay_start*>(argument);
     const launch& how = *start.how;
     struct sigaction defaults {};
