@@ -7,6 +7,7 @@
 #include "core/nvram_helpers.h"
 #include "device/shares.h"
 #include "tests/device/recording_tools.h"
+#include "tests/device/share_access_text.h"
 #include "tests/support/scratch_router.h"
 
 namespace {
@@ -65,16 +66,6 @@ TEST_F(ShareListing, GetShareMatchesTheNameExactly) {
 }  // namespace
 
 namespace {
-
-std::string access_of(const HVS::shares::share& listed) {
-    if (listed.protocols.empty()) return "(none)";
-    const auto& access = listed.protocols.front();
-    std::string text =
-        access.default_access + "/" + access.guest_access + "/" + access.owner_access + ":";
-    for (const auto& user : access.users)
-        text += " " + user.id + "=" + user.name + "=" + user.access;
-    return text;
-}
 
 class ShareListingOnARouter : public ScratchRouterTest {};
 
