@@ -24,7 +24,7 @@ std::string exec_ext_app(const char* command, bool capture) {
     }
     const child_output output = capture ? child_output::capture : child_output::discard;
     child_result result = run_child({{shell, "-c", command}, output, std::nullopt});
-    if (result.status == -1 && result.output.empty()) {
+    if (result.status == -1) {
         LOG(error) << "Cannot run " << command;
         return "";
     }
