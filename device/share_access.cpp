@@ -28,10 +28,14 @@ struct check_rules {
     bool failure_shows_normal_path;
 };
 
-const check_rules read_rules{"HVS::shares::has_read_permission", grants_reading, true,
-                             "checking share with path ",        true,           true};
-const check_rules write_rules{
-    "HVS::shares::has_write_permission", grants_writing, false, "Path is ", false, false};
+// clang-format off
+const check_rules read_rules{"HVS::shares::has_read_permission", grants_reading,
+                             /*empty_user_is_enough=*/true, "checking share with path ",
+                             /*logs_path_pair=*/true, /*failure_shows_normal_path=*/true};
+const check_rules write_rules{"HVS::shares::has_write_permission", grants_writing,
+                              /*empty_user_is_enough=*/false, "Path is ",
+                              /*logs_path_pair=*/false, /*failure_shows_normal_path=*/false};
+// clang-format on
 
 enum class verdict { grant, refuse, no_protocol, undecided };
 
