@@ -1,5 +1,6 @@
 #include "tests/support/file_contents.h"
 
+#include <boost/filesystem.hpp>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -22,4 +23,22 @@ std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::map<std::string, std::string> tree_contents(const std::string& root) {
+    namespace fs = boost::filesystem;
+    std::map<std::string, std::string> tree;
+    for (fs::recursive_directory_iterator it(root), end; it != end; ++it) {
+        const fs::path& path = it->path();
+        const std::string name = path.string().substr(root.size() + 1);
+        const fs::file_status status = fs::symlink_status(path);
+        if (fs::is_symlink(status)) {
+            tree[name] = "link to " + fs::read_symlink(path).string();
+        } else if (fs::is_directory(status)) {
+            tree[name] = "folder";
+        } else {
+            tree[name] = "file: " + read_file(path.string());
+        }
+    }
+    return tree;
 }
