@@ -1,0 +1,84 @@
+#include <boost/filesystem/operations.hpp>
+
+#include "core/Log.h"
+#include "device/entry_copy.h"
+#include "device/entry_paths.h"
+#include "device/file_operations.h"
+#include "device/folder_copy.h"
+#include "device/free_names.h"
+#include "device/permissions.h"
+
+namespace fs = boost::filesystem;
+
+namespace HVS {
+namespace {
+
+void refuse_source(const fs::path& entry, entry_copy_result& result) {
+    LOG(error) << "Cannot copy file - path " << entry << " has no read permissions";
+    result.refused = true;
+}
+
+void copy_tree(const fs::path& entry, const fs::path& target, durability durable,
+               entry_copy_result& result) {
+    if (is_subfolder(entry, target)) {
+        if (is_subfolder(target, entry)) {
+            ++result.passed_over;
+            return;
+        }
+        LOG(error) << "Cannot copy a folder into itself: " << entry << " to " << target;
+        ++result.failed;
+        return;
+    }
+    result.failed += copy_folder_recursive(entry, target, durable).failed;
+}
+
+void copy_one_file(const fs::path& entry, fs::path target, durability durable,
+                   entry_copy_result& result) {
+    target = get_not_exist_path(target, false);
+    if (!shares::has_read_permission("", target.parent_path().string())) {
+        LOG(error) << "Cannot copy file - destionation path " << target.parent_path()
+                   << " has no read permissions";
+        result.refused = true;
+        return;
+    }
+    // A concurrent copy may take the free name first; the next free one serves as well.
+    const file_copy_result copied =
+        copy_regular_file(entry, target, target_name::first_free, durable);
+    if (!copied.failure) return;
+    LOG(error) << "Error copying files: " << copied.failure.message();
+    ++result.failed;
+}
+
+void copy_entry(const std::string& source, const std::string& destination, const std::string& name,
+                durability durable, entry_copy_result& result) {
+    const std::optional<fs::path> entry = entry_of(source, name);
+    if (!entry) return refuse_source(join(source, name), result);
+    if (!fs::exists(*entry)) return;
+    if (!shares::has_read_permission("", entry->string())) return refuse_source(*entry, result);
+    const fs::path target = join(destination, name);
+    if (fs::is_directory(*entry)) return copy_tree(*entry, target, durable, result);
+    copy_one_file(*entry, target, durable, result);
+}
+
+}  // namespace
+
+entry_copy_result copy_entries(const std::list<std::string>& names, const std::string& source,
+                               const std::string& destination, durability durable) {
+    entry_copy_result result;
+    for (const std::string& name : names) {
+        copy_entry(source, destination, name, durable, result);
+        if (result.refused) break;
+    }
+    return result;
+}
+
+int copy_files(const std::list<std::string>& names, const std::string& source,
+               const std::string& destination) {
+    if (holds_nul(source) || holds_nul(destination)) return -1;
+    if (!fs::exists(source) || !fs::exists(destination)) return -1;
+    const entry_copy_result result =
+        copy_entries(names, source, destination, durability::when_the_system_writes);
+    return result.refused || result.failed > 0 ? 0 : 1;
+}
+
+}  // namespace HVS

@@ -1,0 +1,24 @@
+#pragma once
+// The copy of a list of entries behind `copy_files`, which the move between volumes reuses.
+
+#include <list>
+#include <string>
+
+#include "device/file_copy.h"
+
+namespace HVS {
+
+/// How a copy of entries went. The folders exist when this is asked for.
+struct entry_copy_result {
+    bool refused = false;  ///< stopped at a place outside the shares; later names not looked at
+    int failed = 0;        ///< entries (and entries within trees) not copied whole
+    int passed_over = 0;   ///< folders left where they are: they would land on themselves
+};
+
+/// `copy_files` without its folder checks and with the tally that it sums up; see there. With
+/// `durability::on_disk` every file and folder made is on the disk when it returns, except the
+/// new names in `destination` itself, which the caller flushes.
+entry_copy_result copy_entries(const std::list<std::string>& names, const std::string& source,
+                               const std::string& destination, durability durable);
+
+}  // namespace HVS

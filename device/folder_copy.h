@@ -1,0 +1,38 @@
+#pragma once
+// Copying a folder tree, and the test that keeps a folder from being copied into itself.
+
+#include <boost/filesystem/path.hpp>
+
+#include "device/file_copy.h"
+
+namespace HVS {
+
+/// True when `b` is the folder `a` or lies in it, judged by where the two really lead: every
+/// symbolic link followed, "." and ".." resolved, compared by whole elements. So /v/s/ab is not
+/// inside /v/s/a, while /v/s/link/x is inside /v/s/a when link leads to /v/s/a. A path that
+/// cannot be resolved (a NUL byte, looping links, an unreadable folder) counts as inside, so that
+/// no copy starts on it. Reads only entry kinds and link targets; safe on any thread.
+bool is_subfolder(boost::filesystem::path a, boost::filesystem::path b);
+
+/// How a tree copy went.
+struct folder_copy_result {
+    bool walked = false;  ///< the tree was walked to its end (entries may have failed on the way)
+    int failed = 0;       ///< entries, the top folder included, that were not copied
+};
+
+/// Copies the folder `source` with all it holds into a new folder at `destination`, or at the
+/// first free variant of that name (" (N)" after it). The destination's parent must lie in a
+/// share; every folder made is tested anew. Entries whose names begin with "." are copied too.
+/// Links are followed only where they stay within the shares; a link leading out of them, a
+/// folder that would copy the tree into itself or round a loop, and anything that is not a file
+/// or folder (pipe, device, socket) is left out with an error record and counts as failed, as
+/// does a file that cannot be copied (nothing of it is left). A sub-folder that cannot be made
+/// stops the walk of every level above it. Nothing copied is rolled back. With
+/// `durability::on_disk` every file and folder made is on the disk before the call returns.
+/// Failing to open or read the listing of `source` itself throws
+/// `boost::filesystem::filesystem_error`; any other failure is a record and a count.
+folder_copy_result copy_folder_recursive(const boost::filesystem::path& source,
+                                         const boost::filesystem::path& destination,
+                                         durability durable);
+
+}  // namespace HVS
