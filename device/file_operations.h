@@ -1,0 +1,67 @@
+#pragma once
+// The file operations of the PVL file commands: rename, remove, copy, move, make a folder.
+//
+// Every operation asks the share test (`shares::has_read_permission` with no user) about each
+// path that it reads, lists, writes, creates or removes, and touches nothing that fails it; the
+// requester's own rights are settled before a command gets here. Entry names are joined to their
+// folder by `join`; a name that comes out at or above its folder ("", ".", "x/..", "..") or holds
+// a NUL byte is refused like a path outside the shares. Nothing existing is ever replaced: copies
+// and moves take a free name (`get_not_exist_path`), and a rename onto a taken name fails.
+//
+// No state, no lock: any number of operations may run at once on any threads. Failures are
+// results and error records; where a line below says "throws", a
+// `boost::filesystem::filesystem_error` reaches the caller, with the work done before it kept.
+// Every operation throws when the kind of an entry cannot be examined for another reason than
+// its absence.
+
+#include <list>
+#include <string>
+
+namespace HVS {
+
+/// Gives the entry at `old_path` the name `new_name` in the same folder (a "/" in the name puts
+/// it deeper). False when either place is outside the shares, nothing is at `old_path`,
+/// something is at the new place, or the rename fails.
+bool rename_file(const std::string& old_path, const std::string& new_name);
+
+/// Removes the entry `name` of `folder`: a folder with everything in it (links in it are removed,
+/// never followed), anything else by itself. 150 when removed; -1 when the folder or the entry is
+/// missing, the name is refused, or the removal failed. Makes no share test: its caller has.
+int delete_file(const std::string& name, const std::string& folder);
+
+/// Removes each entry of `names` in `folder` as `delete_file` does; names of missing entries are
+/// passed over. -1 when the folder is missing. 0 at once, with the entries before it removed and
+/// those after it untouched, for a name outside the shares; 0 also when any removal failed (the
+/// other names are still handled). 1 when every entry was removed.
+int delete_files(const std::list<std::string>& names, const std::string& folder);
+
+/// Copies each entry of `names` in `source` into `destination` under a free name: a file before
+/// its extension ("a (1).txt"), a folder tree after its name ("a (1)"). A folder whose copy would
+/// land on itself (copied into the folder that holds it) is passed over. -1 when a folder is
+/// missing. 0 at once for an entry or a file's destination outside the shares. 0 also when any
+/// entry was not copied whole: a file copy that failed (it leaves no file), a tree with entries
+/// left out or failed, a folder to be copied into its own subtree; the other names are still
+/// handled. 1 otherwise. Throws when the listing of a folder named in `names` cannot be read.
+int copy_files(const std::list<std::string>& names, const std::string& source,
+               const std::string& destination);
+
+/// Moves each entry of `names` in `source` into `destination` under a free name (the file scheme,
+/// also for folders). Between volumes the entry is copied, flushed to the disk and only then
+/// removed; when the copy is not whole the source stays and what was copied stays too. False
+/// when a folder is missing, and false at once for a place outside the shares or a failed rename
+/// (nothing is replaced: a name taken meanwhile fails it). False also, after the other names,
+/// when an entry could not be moved between volumes. True otherwise.
+bool move_files(const std::list<std::string>& names, const std::string& source,
+                const std::string& destination);
+
+/// Makes the one folder `path` (its parent must exist). False when its parent is outside the
+/// shares or the path holds a NUL byte, and false without a record when a folder is already
+/// there. Throws for every other failure: a missing parent, another kind of entry at `path`, no
+/// rights, a read-only volume.
+bool create_directory(const std::string& path);
+
+/// The device makes no previews: always "", whatever the arguments.
+std::string get_preview(const std::string& path, const std::string& width,
+                        const std::string& height);
+
+}  // namespace HVS

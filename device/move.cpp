@@ -1,0 +1,69 @@
+#include <boost/filesystem/operations.hpp>
+
+#include "core/Log.h"
+#include "device/entry_copy.h"
+#include "device/entry_paths.h"
+#include "device/file_operations.h"
+#include "device/free_names.h"
+#include "device/permissions.h"
+#include "device/rename_no_replace.h"
+
+namespace fs = boost::filesystem;
+
+namespace HVS {
+namespace {
+
+enum class step { done, failed, stop };
+
+// The stick may be pulled the moment we answer, so the copy is on disk before the source goes.
+bool move_by_copy(const std::string& name, const std::string& source,
+                  const std::string& destination) {
+    const entry_copy_result copied = copy_entries({name}, source, destination, durability::on_disk);
+    if (copied.refused || copied.failed > 0 || copied.passed_over > 0) return false;
+    if (flush_folder(destination)) return false;
+    return delete_file(name, source) == 150;
+}
+
+step refuse_source(const fs::path& entry) {
+    LOG(error) << "Cannot move file - source file " << entry << " has no read permissions";
+    return step::stop;
+}
+
+step move_entry(const std::string& name, const std::string& source,
+                const std::string& destination) {
+    const std::optional<fs::path> entry = entry_of(source, name);
+    if (!entry) return refuse_source(join(source, name));
+    if (!fs::exists(fs::symlink_status(*entry))) return step::done;
+    if (!shares::has_read_permission("", entry->string())) return refuse_source(*entry);
+    const fs::path target = get_not_exist_path(join(destination, name), false);
+    if (!shares::has_read_permission("", target.parent_path().string())) {
+        LOG(error) << "Cannot move file - destionation path " << target.parent_path()
+                   << " has no read permissions";
+        return step::stop;
+    }
+    const std::error_code failure = rename_no_replace(*entry, target);
+    if (!failure) return step::done;
+    if (failure == std::errc::cross_device_link) {
+        LOG(debug) << "Cannot 'rename' - file is on another share";
+        return move_by_copy(name, source, destination) ? step::done : step::failed;
+    }
+    LOG(error) << "Error moving file: " << failure.message();
+    return step::stop;
+}
+
+}  // namespace
+
+bool move_files(const std::list<std::string>& names, const std::string& source,
+                const std::string& destination) {
+    if (holds_nul(source) || holds_nul(destination)) return false;
+    if (!fs::exists(source) || !fs::exists(destination)) return false;
+    bool all_moved = true;
+    for (const std::string& name : names) {
+        const step moved = move_entry(name, source, destination);
+        if (moved == step::stop) return false;
+        all_moved = all_moved && moved == step::done;
+    }
+    return all_moved;
+}
+
+}  // namespace HVS

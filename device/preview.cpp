@@ -1,0 +1,7 @@
+#include "device/file_operations.h"
+
+namespace HVS {
+
+std::string get_preview(const std::string&, const std::string&, const std::string&) { return ""; }
+
+}  // namespace HVS

@@ -1,0 +1,37 @@
+#include <boost/filesystem/operations.hpp>
+
+#include "core/Log.h"
+#include "device/entry_paths.h"
+#include "device/file_operations.h"
+#include "device/permissions.h"
+#include "device/rename_no_replace.h"
+
+namespace fs = boost::filesystem;
+
+namespace HVS {
+
+bool rename_file(const std::string& old_path, const std::string& new_name) {
+    if (!shares::has_read_permission("", old_path)) {
+        LOG(error) << "Cannot rename file - old path " << old_path << " has no read permissions";
+        return false;
+    }
+    if (!fs::exists(old_path)) {
+        LOG(error) << "old path doesn't exist";
+        return false;
+    }
+    const fs::path new_path = join(fs::path(old_path).parent_path(), new_name);
+    const fs::path new_folder = new_path.parent_path();
+    LOG(debug) << "newPath : " << new_path << " parent path is " << new_folder;
+    if (holds_nul(new_name) || !shares::has_read_permission("", new_folder.string())) {
+        LOG(error) << "Cannot rename file - new path " << new_folder << " has no read permissions";
+        return false;
+    }
+    if (fs::exists(fs::symlink_status(new_path))) {
+        LOG(debug) << "new path exists!";
+        return false;
+    }
+    // Something may take the new name after the look above; the rename then fails, never replaces.
+    return !rename_no_replace(old_path, new_path);
+}
+
+}  // namespace HVS
