@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 #include "device/new_file.h"
 
@@ -16,7 +17,9 @@ namespace {
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
 constexpr std::size_t kernel_chunk = std::size_t{1} << 30;
-constexpr std::size_t buffer_size = std::size_t{1} << 20;
+// Small enough to stay in the processor's cache between the read and the write.
+constexpr std::size_t buffer_size = std::size_t{128} << 10;
+constexpr std::size_t page_alignment = 4096;
 
 // Lets the kernel copy without a trip through user space. Returns false, having copied nothing,
 // when it cannot do so between these two files (another file system, an old kernel, FUSE).
@@ -53,21 +56,31 @@ std::error_code write_all(int to, const char* data, std::size_t size) {
     return {};
 }
 
+struct buffer_release {
+    void operator()(char* buffer) const { std::free(buffer); }
+};
+
 std::error_code copy_through_buffer(int from, int to) {
-    std::vector<char> buffer(buffer_size);
+    // The kernel copies to and from a page-aligned buffer markedly faster.
+    void* memory = nullptr;
+    if (::posix_memalign(&memory, page_alignment, buffer_size) != 0) {
+        return std::make_error_code(std::errc::not_enough_memory);
+    }
+    const std::unique_ptr<char, buffer_release> buffer(static_cast<char*>(memory));
     for (;;) {
-        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        const ssize_t got = ::read(from, buffer.get(), buffer_size);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return last_error();
         if (got == 0) return {};
         if (const std::error_code failure =
-                write_all(to, buffer.data(), static_cast<std::size_t>(got))) {
+                write_all(to, buffer.get(), static_cast<std::size_t>(got))) {
             return failure;
         }
     }
 }
 
 std::error_code copy_content(int from, int to) {
+    ::posix_fadvise(from, 0, 0, POSIX_FADV_SEQUENTIAL);
     std::error_code failure;
     if (copy_in_kernel(from, to, failure)) return failure;
     return copy_through_buffer(from, to);
