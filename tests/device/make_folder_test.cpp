@@ -25,7 +25,7 @@ TEST_F(MakeFolder, MakesNothingOutsideTheShares) {
     using namespace std::string_literals;
     fs::create_symlink(outside, music + "/out");
     for (const std::string& path : {outside + "/new", music + "/../new", music + "/out/new",
-                                    music + "/new\0/../../../outside/x"s}) {
+                                    music + "/new\0/../../../outside/x"s, music + "/new\0x"s}) {
         EXPECT_FALSE(HVS::create_directory(path)) << path;
     }
     EXPECT_TRUE(fs::is_empty(outside));

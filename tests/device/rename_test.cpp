@@ -53,6 +53,7 @@ TEST_F(Rename, ReachesNothingOutsideTheShares) {
         {music + "/a.mp3", "../../../outside/a.mp3"},
         {music + "/a.mp3", "out/a.mp3"},
         {music + "/a.mp3", "b.mp3\0/../../../../outside/a.mp3"s},
+        {music + "/a.mp3", "b.mp3\0x"s},
     };
     for (const auto& row : rows)
         EXPECT_FALSE(HVS::rename_file(row.old_path, row.new_name)) << row.new_name;
