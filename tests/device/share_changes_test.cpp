@@ -20,14 +20,14 @@ using HVS::shares::protocol;
 using HVS::shares::share;
 using arguments = std::vector<std::string>;
 
-// Notes every changing run of the stand-in share tool (arguments ended by \037, runs by \036),
-// then hands it on.
-const std::string recorder = std::string(R"(
+// Notes every changing run of the share tool (arguments ended by \037, runs by \036).
+const std::string record_run = R"(
 case $1 in -list_shares) ;; *)
     { for a in "$@"; do printf '%s\037' "$a"; done; printf '\036'; } >>"$QVAGENT_ROOT/share_runs" ;;
-esac
-exec ")") + QVAGENT_SOURCE_DIR +
-                             "/platform/router/bin/nasctl_shares\" \"$@\"";
+esac)";
+// The stand-in share tool that notes each changing run, then does it.
+const std::string recorder =
+    record_run + "\nexec \"" + QVAGENT_SOURCE_DIR + "/platform/router/bin/nasctl_shares\" \"$@\"";
 
 protocol access(const std::string& name, std::list<HVS::shares::share_user> entries,
                 std::map<std::string, std::string> properties = {}) {
@@ -119,6 +119,22 @@ TEST_P(ShareRoundTrip, HandsShellCharactersToTheToolUnchanged) {
     EXPECT_EQ(runs()[0], (arguments{"-add_share", "-localPath=C:/" + name + "/",
                                     "-shareName=" + name, "-cifs=:", "-http=:", "-afp=:"}));
     EXPECT_NE(read("router/shares").find("\t" + name + "\t"), std::string::npos);
+
+    // A listed path may hold them as well; an edit hands it back as listed.
+    const std::string odd = "C:\\o$(id)`id`;|&<>*?~'x";
+    std::ofstream(router.path("listing")) << "1 0 0 \"odd\" \"" << odd << "\" cifs:(:),\n";
+    router.replace_tool(
+        "nasctl_shares",
+        "[ \"$1\" != -list_shares ] || exec cat \"$QVAGENT_ROOT/listing\"" + record_run);
+    ASSERT_TRUE(
+        HVS::shares::edit_share(edition("odd", {access("cifs", {{"101", "ReadWrite", ""}})})));
+    ASSERT_TRUE(HVS::shares::delete_share("odd"));
+    const auto all = runs();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[1], (arguments{"-edit_share", "-currentShareName=odd",
+                                 "-localPath=C:/o$(id)`id`;|&<>*?~'x", "-shareName=odd",
+                                 "-cifs=alice:alice", "-http=:", "-afp=:"}));
+    EXPECT_EQ(all[2], (arguments{"-delete_share", "-shareName=odd"}));
 }
 
 TEST_P(ShareRoundTrip, ReportsAFailingToolAndKeepsTheFolderItMade) {
