@@ -1,0 +1,71 @@
+#include "pvl/reply_creator.h"
+
+#include <initializer_list>
+#include <stdexcept>
+
+#include "core/Log.h"
+
+namespace {
+
+struct ResourceReply {
+    const char* key;
+    bool (*build)(tinyxml2::XMLDocument&, tinyxml2::XMLElement*);
+};
+
+struct CommandReply {
+    const char* key;
+    bool (*build)(tinyxml2::XMLDocument&, tinyxml2::XMLElement*,
+                  const XMLRequestProcessor::Command_list&);
+};
+
+// One row per resource the device answers; a key not listed is answered with an empty element.
+constexpr std::initializer_list<ResourceReply> resource_replies = {};
+
+// One row per file or share command; a command not listed is answered with an empty element.
+constexpr std::initializer_list<CommandReply> command_replies = {};
+
+}  // namespace
+
+std::map<std::string, XMLReplyCreator::ReplyFunc> XMLReplyCreator::create_map() {
+    std::map<std::string, ReplyFunc> map;
+    for (const auto& row : resource_replies) {
+        map[row.key] = row.build;
+    }
+    return map;
+}
+
+std::map<std::string, XMLReplyCreator::CommandReplyFunc> XMLReplyCreator::create_map2() {
+    std::map<std::string, CommandReplyFunc> map;
+    for (const auto& row : command_replies) {
+        map[row.key] = row.build;
+    }
+    return map;
+}
+
+// Defined in this order so that the resource table is built first and destroyed last.
+const std::map<std::string, XMLReplyCreator::ReplyFunc> XMLReplyCreator::funcsMap =
+    XMLReplyCreator::create_map();
+const std::map<std::string, XMLReplyCreator::CommandReplyFunc> XMLReplyCreator::funcsMap2 =
+    XMLReplyCreator::create_map2();
+
+bool XMLReplyCreator::GetData(const std::string& resourceId, const std::string& resourceType,
+                              tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element,
+                              const XMLRequestProcessor::Command_list* commands) {
+    try {
+        const std::string key = resourceId + "." + resourceType;
+        LOG(debug) << "funcName=" << key;
+        if (commands) return funcsMap2.at(key)(doc, element, *commands);
+        return funcsMap.at(key)(doc, element);
+    } catch (const std::out_of_range&) {
+        LOG(error) << "Incorrect command '" << resourceId << "'";
+        return false;
+    }
+}
+
+bool XMLReplyCreator::XMlAddNodeValue(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* parent,
+                                      const std::string& name, const std::string& value) {
+    tinyxml2::XMLElement* child = doc.NewElement(name.c_str());
+    parent->InsertEndChild(child);
+    if (!value.empty()) child->InsertFirstChild(doc.NewText(value.c_str()));
+    return true;
+}

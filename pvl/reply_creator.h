@@ -1,0 +1,44 @@
+#pragma once
+// The reply builders of the PVL resources and commands, found by resource-id "." resource-type.
+//
+// Two fixed tables: `funcsMap` for resource queries (no command list) and `funcsMap2` for file
+// and share commands (with their list). Both are filled during static initialisation and only read
+// afterwards, so any number of threads may call `GetData` at once without a lock. A builder fills
+// the element it is given inside its own request's document and keeps no state between calls.
+
+#include <tinyxml2.h>
+
+#include <boost/function.hpp>
+#include <map>
+#include <string>
+
+#include "pvl/XMLRequestProcessor.h"
+
+class XMLReplyCreator {
+  public:
+    using ReplyFunc = boost::function<bool(tinyxml2::XMLDocument&, tinyxml2::XMLElement*)>;
+    using CommandReplyFunc = boost::function<bool(tinyxml2::XMLDocument&, tinyxml2::XMLElement*,
+                                                  const XMLRequestProcessor::Command_list&)>;
+
+    XMLReplyCreator() = delete;
+
+    /// Runs the builder of resourceId "." resourceType on `element`, a node of `doc`: from
+    /// `funcsMap2` with `*commands` when `commands` is not null, else from `funcsMap`. Returns the
+    /// builder's result; false, with an error record, for a key the chosen table lacks or when the
+    /// builder raises `std::out_of_range` (what it had added stays). Other exceptions pass through.
+    /// The builder may rename or delete `element`: the caller must not use it afterwards.
+    static bool GetData(const std::string& resourceId, const std::string& resourceType,
+                        tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element,
+                        const XMLRequestProcessor::Command_list* commands);
+
+    /// Appends to `parent` an element `name` whose one text child is `value`; no child when
+    /// `value` is empty. Always true.
+    static bool XMlAddNodeValue(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* parent,
+                                const std::string& name, const std::string& value);
+
+    static std::map<std::string, ReplyFunc> create_map();
+    static std::map<std::string, CommandReplyFunc> create_map2();
+
+    static const std::map<std::string, ReplyFunc> funcsMap;
+    static const std::map<std::string, CommandReplyFunc> funcsMap2;
+};

@@ -1,0 +1,134 @@
+#include "pvl/request_parser.h"
+
+#include <stdexcept>
+#include <string_view>
+
+#include "core/Log.h"
+#include "pvl/file_command_parsing.h"
+
+namespace pvl {
+namespace {
+
+using tinyxml2::XMLElement;
+using tinyxml2::XMLNode;
+using Command = XMLRequestProcessor::XSCommand;
+using Transaction = XMLRequestProcessor::XSTransaction;
+
+// "xs:get" and "xs:command": a resource query, or a file command when both resource words name
+// the same file operation.
+void parse_query(const XMLElement& element, Command& command) {
+    command.cmd = element.Name();
+    LOG(debug) << "cmd.cmd = " << command.cmd;
+    command.id = required_attribute(element, "id");
+    LOG(debug) << "cmd.id = " << command.id;
+    read_resource_attribute(element, "resource-id", command.resourceId,
+                            "cmd.resourceId = ", "No resourceId");
+    read_resource_attribute(element, "resource-type", command.resourceType,
+                            "cmd.resourceType = ", "No resourceType");
+    parse_file_command(element, command);
+}
+
+struct CommandKind {
+    std::string_view element;
+    void (*parse)(const XMLElement&, Command&);
+};
+
+constexpr CommandKind command_kinds[] = {
+    {"xs:get", parse_query},
+    {"xs:command", parse_query},
+    {"xs:add", parse_share_command},
+    {"xs:set", parse_share_command},
+    {"xs:delete", parse_share_command},
+};
+
+// An element of any other name, or a node that is no element, gives an empty command, which is
+// not stored.
+Command parse_command(const XMLNode& node) {
+    Command command;
+    const XMLElement* element = node.ToElement();
+    if (!element) return command;
+    for (const auto& kind : command_kinds) {
+        if (kind.element == element->Name()) kind.parse(*element, command);
+    }
+    return command;
+}
+
+Transaction parse_transaction(const XMLElement& element) {
+    Transaction transaction;
+    transaction.id = required_attribute(element, "id");
+    for (const XMLNode* node = element.FirstChild(); node; node = node->NextSibling()) {
+        Command command = parse_command(*node);
+        if (!command.resourceId.empty() || !command.resourceType.empty()) {
+            transaction.commands.push_back(std::move(command));
+        }
+    }
+    return transaction;
+}
+
+void parse_transactions(const XMLElement& root, std::vector<Transaction>& transactions) {
+    for (const XMLNode* node = root.FirstChild(); node; node = node->NextSibling()) {
+        const XMLElement* element = node->ToElement();
+        if (!element) continue;  // comments and text between transactions carry nothing
+        if (std::string_view(element->Name()) != "xs:transaction") {
+            LOG(error) << "xs:transaction was expected - wrong XML.";
+            return;
+        }
+        try {
+            transactions.push_back(parse_transaction(*element));
+        } catch (const ParseEnds&) {
+            return;  // the transaction under construction is dropped, earlier ones stay
+        }
+    }
+}
+
+}  // namespace
+
+std::string required_attribute(const XMLElement& element, const char* name) {
+    const char* value = element.Attribute(name);
+    if (!value) {
+        throw std::logic_error(std::string("attribute \"") + name + "\" missing in element \"" +
+                               element.Name() + "\"");
+    }
+    return value;
+}
+
+void read_resource_attribute(const XMLElement& element, const char* name, std::string& field,
+                             const char* record, const char* missing) {
+    const char* value = element.Attribute(name);
+    if (!value) {
+        LOG(error) << missing;
+        return;
+    }
+    field = value;
+    LOG(debug) << record << field;
+}
+
+ParsedRequest parse_request(const std::string& text) {
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    document.Parse(text.c_str());  // a broken document leaves what was read before the error
+    LOG(debug) << "document is parsed";
+    LOG(debug) << text;
+
+    ParsedRequest request;
+    const XMLElement* root = document.FirstChildElement();
+    if (!root) {
+        LOG(error) << "Cannot parse PVL!";
+        return request;
+    }
+    request.xmlns = required_attribute(*root, "xmlns:xs");
+    request.src = required_attribute(*root, "src");
+    request.dst = required_attribute(*root, "dst");
+    parse_transactions(*root, request.transactions);
+    return request;
+}
+
+}  // namespace pvl
+
+XMLRequestProcessor::XMLRequestProcessor(const std::string& pvl)
+    : requestText(pvl), responseDoc(true, tinyxml2::PRESERVE_WHITESPACE) {
+    pvl::ParsedRequest request = pvl::parse_request(requestText);
+    xmlns = std::move(request.xmlns);
+    src = std::move(request.src);
+    dst = std::move(request.dst);
+    transactions = std::move(request.transactions);
+}

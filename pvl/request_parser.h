@@ -1,0 +1,40 @@
+#pragma once
+// Reading a PVL request document into transactions, commands and parameter objects.
+//
+// Pure but for the share test of a folder listing's path, which lists the device's shares. Runs on
+// the caller's thread and keeps nothing. Problems of the document are logged; what could be
+// parsed is kept. The exceptions are those of the `XMLRequestProcessor` constructor.
+
+#include <tinyxml2.h>
+
+#include <string>
+#include <vector>
+
+#include "pvl/XMLRequestProcessor.h"
+
+namespace pvl {
+
+/// What one request document holds: the root's three attributes and its transactions.
+struct ParsedRequest {
+    std::string xmlns;
+    std::string src;
+    std::string dst;
+    std::vector<XMLRequestProcessor::XSTransaction> transactions;
+};
+
+/// Parses `text` up to its first NUL.
+ParsedRequest parse_request(const std::string& text);
+
+/// Fills `command` from an "xs:add", "xs:set" or "xs:delete" element and its share records.
+void parse_share_command(const tinyxml2::XMLElement& element,
+                         XMLRequestProcessor::XSCommand& command);
+
+/// The attribute `name` of `element`; throws `std::logic_error` when it is absent.
+std::string required_attribute(const tinyxml2::XMLElement& element, const char* name);
+
+/// Sets `field` to the attribute `name` and writes the debug record `record` and the value; when
+/// the attribute is absent writes the error record `missing` instead and leaves `field` empty.
+void read_resource_attribute(const tinyxml2::XMLElement& element, const char* name,
+                             std::string& field, const char* record, const char* missing);
+
+}  // namespace pvl

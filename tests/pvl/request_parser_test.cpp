@@ -1,0 +1,189 @@
+// The request parser over hand-written PVL documents: the frame, resource queries and the file
+// commands. Each row gives a document and the parse written out by `describe`.
+
+#include "pvl/request_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/lexical_cast.hpp>
+#include <stdexcept>
+
+#include "parsed_request_text.h"
+
+namespace {
+
+using pvl_test::describe;
+using pvl_test::one_transaction;
+
+struct ParseCase {
+    const char* name;
+    std::string document;
+    std::string parsed;
+};
+
+void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.name; }
+
+class RequestParser : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(RequestParser, ReadsTheDocumentAsWritten) {
+    EXPECT_EQ(describe(pvl::parse_request(GetParam().document)), GetParam().parsed);
+}
+
+const std::string root = "root urn:pvl cloud device\ntransaction t1\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Frame, RequestParser,
+    testing::Values(
+        ParseCase{"EmptyText", "", "root   \n"},
+        ParseCase{"TextThatIsNoXml", "not xml at all", "root   \n"},
+        ParseCase{"RootOfAnyNameWithoutChildren",
+                  R"(<?xml version="1.0"?><!-- c --><any xmlns:xs="x" src="s" dst="d"/>)",
+                  "root x s d\n"},
+        ParseCase{"TransactionsInOrderWithNodesBetweenThemSkipped",
+                  R"(<r xmlns:xs="x" src="s" dst="d"><xs:transaction id="a"/> text <!-- c -->)"
+                  R"(<xs:transaction id="b"/></r>)",
+                  "root x s d\ntransaction a\ntransaction b\n"},
+        ParseCase{"AnotherElementAtTransactionLevelEndsTheParse",
+                  R"(<r xmlns:xs="x" src="s" dst="d"><xs:transaction id="a"/><other/>)"
+                  R"(<xs:transaction id="b"/></r>)",
+                  "root x s d\ntransaction a\n"},
+        ParseCase{"UnknownCommandsAndCommentsGiveNoCommand",
+                  one_transaction(R"(<xs:frob id="1" resource-id="A" resource-type="A"/><!-- c -->)"
+                                  R"(<xs:get id="2" resource-id="A" resource-type="B"/>)"),
+                  root + "  xs:get 2 A.B\n"},
+        ParseCase{"WhiteSpaceAndEntitiesOfAttributesAsTheReaderGivesThem",
+                  one_transaction(R"(<xs:get id=" 1 " resource-id="a&amp;b" resource-type=" T"/>)"),
+                  root + "  xs:get  1  a&b. T\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, RequestParser,
+    testing::Values(
+        ParseCase{"ResourceQueryIgnoresItsChildren",
+                  one_transaction(R"(<xs:get id="c1" resource-id="SystemInfo" )"
+                                  R"(resource-type="SystemInfo"><m method="fs.rm"/></xs:get>)"),
+                  root + "  xs:get c1 SystemInfo.SystemInfo\n"},
+        ParseCase{"OnlyResourceTypeIsStored",
+                  one_transaction(R"(<xs:get id="c1" resource-type="lun_collection"/>)"),
+                  root + "  xs:get c1 .lun_collection\n"},
+        ParseCase{"NeitherResourceWordIsNotStored",
+                  one_transaction(R"(<xs:get id="c1"/><xs:get id="c2" resource-id="" )"
+                                  R"(resource-type=""/>)"),
+                  root},
+        ParseCase{
+            "DifferingFileWordsMakeAResourceQuery",
+            one_transaction(R"(<xs:command id="c1" resource-id="FSRm" resource-type="FSRename">)"
+                            R"(<m method="fs.rm"><p name="from-folder">/x</p>)"
+                            R"(<p name="file-or-folder">a</p></m></xs:command>)"),
+            root + "  xs:command c1 FSRm.FSRename\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::string file_command(const std::string& word, const std::string& methods) {
+    return one_transaction(R"(<xs:command id="c1" resource-id=")" + word + R"(" resource-type=")" +
+                           word + R"(">)" + methods + "</xs:command>");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileCommands, RequestParser,
+    testing::Values(
+        ParseCase{
+            "RemoveKeepsEveryEntryInOrderAndTheLastFolder",
+            file_command("FSRm", R"(<m method="fs.rm"><p name="file-or-folder">b</p>)"
+                                 R"(<p name="from-folder">/old</p><p name="file-or-folder">a</p>)"
+                                 R"(<p name="file-or-folder">b</p><p name="from-folder">/x</p>)"
+                                 R"(<p name="other">z</p></m>)"),
+            root + "  xs:command c1 FSRm.FSRm\n    FS_REMOVE files=[b,a,b] from=/x\n"},
+        ParseCase{
+            "EachMatchingMethodElementGivesOneObject",
+            file_command(
+                "FSRename",
+                R"(<m method="fs.rename"><p name="old-path">/a</p><p name="new-name">b</p></m>)"
+                R"(<m method="fs.rm"><p name="old-path">/c</p><p name="new-name">d</p></m>)"
+                R"(<m><p name="old-path">/e</p><p name="new-name">f</p></m>)"
+                R"(<x method="fs.rename"><p name="old-path">/g</p><p name="new-name">h</p></x>)"),
+            root + "  xs:command c1 FSRename.FSRename\n    FS_RENAME old=/a new=b\n"
+                   "    FS_RENAME old=/g new=h\n"},
+        ParseCase{
+            "AnIncompleteObjectIsDroppedAndTheCommandKept",
+            file_command("FSRename", R"(<m method="fs.rename"><p name="old-path">/a</p></m>)"),
+            root + "  xs:command c1 FSRename.FSRename\n"},
+        ParseCase{
+            "CopyNeedsItsTargetFolder",
+            file_command("FSCp", R"(<m method="fs.cp"><p name="file-or-folder">a</p>)"
+                                 R"(<p name="from-folder">/x</p></m>)"
+                                 R"(<m method="fs.cp"><p name="file-or-folder">a</p>)"
+                                 R"(<p name="from-folder">/x</p><p name="to-folder">/y</p></m>)"),
+            root + "  xs:command c1 FSCp.FSCp\n    FS_COPY files=[a] from=/x to=/y\n"},
+        ParseCase{
+            "Move",
+            file_command("FSMv", R"(<m method="fs.mv"><p name="file-or-folder"> a b </p>)"
+                                 R"(<p name="from-folder">/x</p><p name="to-folder">/y</p></m>)"),
+            root + "  xs:command c1 FSMv.FSMv\n    FS_MOVE files=[ a b ] from=/x to=/y\n"},
+        ParseCase{"MakedirPathIsNotTestedAgainstTheShares",
+                  file_command("FSMkdir", R"(<m method="fs.mkdir"><p name="path">/etc/x</p></m>)"),
+                  root + "  xs:command c1 FSMkdir.FSMkdir\n    FS_MAKEDIR path=/etc/x\n"},
+        ParseCase{
+            "PreviewWithoutSizes",
+            file_command("FSFilePreview", R"(<m method="fs.preview"><p name="path">/p</p></m>)"
+                                          R"(<m method="fs.preview"><p name="width">1</p></m>)"),
+            root + "  xs:command c1 FSFilePreview.FSFilePreview\n"
+                   "    FS_PREVIEW path=/p width= height=\n"},
+        ParseCase{
+            "PreviewSizesAreText",
+            file_command("FSFilePreview",
+                         R"(<m method="fs.preview"><p name="height">0x10</p><p name="path">/p</p>)"
+                         R"(<p name="width"> 7</p></m>)"),
+            root + "  xs:command c1 FSFilePreview.FSFilePreview\n"
+                   "    FS_PREVIEW path=/p width= 7 height=0x10\n"},
+        ParseCase{"AParameterWithoutTextIsSkipped",
+                  file_command("FSRename", R"(<m method="fs.rename"><p name="old-path">/a</p>)"
+                                           R"(<p name="new-name">b</p><p name="new-name"/>)"
+                                           R"(<p name="old-path"><!-- c --></p></m>)"),
+                  root + "  xs:command c1 FSRename.FSRename\n    FS_RENAME old=/a new=b\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusedCase {
+    const char* name;
+    std::string document;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+
+class RequestParserRefuses : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RequestParserRefuses, TheWholeDocument) {
+    EXPECT_THROW(pvl::parse_request(GetParam().document), std::logic_error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MissingRequiredValues, RequestParserRefuses,
+    testing::Values(
+        RefusedCase{"RootWithoutNamespace", R"(<r src="s" dst="d"/>)"},
+        RefusedCase{"RootWithoutSource", R"(<r xmlns:xs="x" dst="d"/>)"},
+        RefusedCase{"RootWithoutDestination", R"(<r xmlns:xs="x" src="s"/>)"},
+        RefusedCase{"TransactionWithoutId",
+                    R"(<r xmlns:xs="x" src="s" dst="d"><xs:transaction/></r>)"},
+        RefusedCase{"QueryWithoutId", one_transaction(R"(<xs:get resource-id="A"/>)")},
+        RefusedCase{"CommandWithoutId", one_transaction(R"(<xs:command resource-type="A"/>)")},
+        RefusedCase{"ShareAdditionWithoutId", one_transaction(R"(<xs:add c-resource-id="A"/>)")},
+        RefusedCase{"ShareEditWithoutId", one_transaction(R"(<xs:set resource-id="A"/>)")},
+        RefusedCase{"ShareDeletionWithoutId", one_transaction(R"(<xs:delete resource-id="A"/>)")},
+        RefusedCase{"EntryWithoutText",
+                    file_command("FSRm", R"(<m method="fs.rm"><p name="from-folder">/x</p>)"
+                                         R"(<p name="file-or-folder"/></m>)")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::string listing_with_attr(const std::string& attr) {
+    return file_command("FSGrabNode", R"(<m method="fs.grab"><p name="attr">)" + attr + "</p></m>");
+}
+
+TEST(RequestParser, ReadsTheListingAttributeAsASigned16BitNumber) {
+    for (const std::string good : {"-5", "+7", "32767", "-32768", "0"}) {
+        EXPECT_NO_THROW(pvl::parse_request(listing_with_attr(good))) << good;
+    }
+    for (const std::string bad : {"32768", "65535", "7 ", " 7", "0x10", "1.5", "+", "-"}) {
+        EXPECT_THROW(pvl::parse_request(listing_with_attr(bad)), boost::bad_lexical_cast) << bad;
+    }
+}
+
+}  // namespace
