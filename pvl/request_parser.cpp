@@ -17,10 +17,7 @@ using Transaction = XMLRequestProcessor::XSTransaction;
 // "xs:get" and "xs:command": a resource query, or a file command when both resource words name
 // the same file operation.
 void parse_query(const XMLElement& element, Command& command) {
-    command.cmd = element.Name();
-    LOG(debug) << "cmd.cmd = " << command.cmd;
-    command.id = required_attribute(element, "id");
-    LOG(debug) << "cmd.id = " << command.id;
+    read_command_element(element, command);
     read_resource_attribute(element, "resource-id", command.resourceId,
                             "cmd.resourceId = ", "No resourceId");
     read_resource_attribute(element, "resource-type", command.resourceType,
@@ -82,6 +79,13 @@ void parse_transactions(const XMLElement& root, std::vector<Transaction>& transa
 }
 
 }  // namespace
+
+void read_command_element(const XMLElement& element, XMLRequestProcessor::XSCommand& command) {
+    command.cmd = element.Name();
+    LOG(debug) << "cmd.cmd = " << command.cmd;
+    command.id = required_attribute(element, "id");
+    LOG(debug) << "cmd.id = " << command.id;
+}
 
 std::string required_attribute(const XMLElement& element, const char* name) {
     const char* value = element.Attribute(name);

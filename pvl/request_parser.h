@@ -29,6 +29,10 @@ ParsedRequest parse_request(const std::string& text);
 void parse_share_command(const tinyxml2::XMLElement& element,
                          XMLRequestProcessor::XSCommand& command);
 
+/// Sets the command's name and its required "id" from its element, with their debug records.
+void read_command_element(const tinyxml2::XMLElement& element,
+                          XMLRequestProcessor::XSCommand& command);
+
 /// The attribute `name` of `element`; throws `std::logic_error` when it is absent.
 std::string required_attribute(const tinyxml2::XMLElement& element, const char* name);
 

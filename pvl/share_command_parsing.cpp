@@ -132,10 +132,7 @@ constexpr ShareCommand share_commands[] = {
 }  // namespace
 
 void parse_share_command(const XMLElement& element, XMLRequestProcessor::XSCommand& command) {
-    command.cmd = element.Name();
-    LOG(debug) << "cmd.cmd = " << command.cmd;
-    command.id = required_attribute(element, "id");
-    LOG(debug) << "cmd.id = " << command.id;
+    read_command_element(element, command);
     read_resource_attribute(element, "resource-type", command.resourceType,
                             "cmd.resourceType = ", "No resourceType");
     for (const auto& kind : share_commands) {
