@@ -29,7 +29,9 @@ void copy_tree(const fs::path& entry, const fs::path& target, durability durable
         ++result.failed;
         return;
     }
-    result.failed += copy_folder_recursive(entry, target, durable).failed;
+    const folder_copy_result copied = copy_folder_recursive(entry, target, durable);
+    result.failed += copied.failed;
+    if (copied.walked && copied.failed == 0) ++result.copied;
 }
 
 void copy_one_file(const fs::path& entry, fs::path target, durability durable,
@@ -44,7 +46,10 @@ void copy_one_file(const fs::path& entry, fs::path target, durability durable,
     // A concurrent copy may take the free name first; the next free one serves as well.
     const file_copy_result copied =
         copy_regular_file(entry, target, target_name::first_free, durable);
-    if (!copied.failure) return;
+    if (!copied.failure) {
+        ++result.copied;
+        return;
+    }
     LOG(error) << "Error copying files: " << copied.failure.message();
     ++result.failed;
 }

@@ -13,6 +13,7 @@ struct entry_copy_result {
     bool refused = false;  ///< stopped at a place outside the shares; later names not looked at
     int failed = 0;        ///< entries (and entries within trees) not copied whole
     int passed_over = 0;   ///< folders left where they are: they would land on themselves
+    int copied = 0;        ///< named entries copied whole
 };
 
 /// `copy_files` without its folder checks and with the tally that it sums up; see there. With

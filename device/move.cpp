@@ -19,7 +19,8 @@ enum class step { done, failed, stop };
 bool move_by_copy(const std::string& name, const std::string& source,
                   const std::string& destination) {
     const entry_copy_result copied = copy_entries({name}, source, destination, durability::on_disk);
-    if (copied.refused || copied.failed > 0 || copied.passed_over > 0) return false;
+    // A dangling link has nothing to copy: it is passed over, and must not then be removed.
+    if (copied.copied != 1 || copied.failed > 0) return false;
     if (flush_folder(destination)) return false;
     return delete_file(name, source) == 150;
 }
@@ -45,7 +46,9 @@ step move_entry(const std::string& name, const std::string& source,
     if (!failure) return step::done;
     if (failure == std::errc::cross_device_link) {
         LOG(debug) << "Cannot 'rename' - file is on another share";
-        return move_by_copy(name, source, destination) ? step::done : step::failed;
+        if (move_by_copy(name, source, destination)) return step::done;
+        LOG(error) << "Cannot move " << *entry << " to another volume whole; it stays";
+        return step::failed;
     }
     LOG(error) << "Error moving file: " << failure.message();
     return step::stop;

@@ -65,6 +65,24 @@ TEST_F(Move, KeepsTheSourceWhenTheTargetVolumeIsFull) {
     EXPECT_FALSE(fs::exists(other_volume + "/docs/big.bin"));
 }
 
+TEST_F(Move, KeepsWhatItCannotCarryBetweenVolumesAndMovesTheRest) {
+    if (!has_other_volume()) GTEST_SKIP() << "/dev/shm is not another file system";
+    fs::create_symlink(music + "/nowhere", music + "/dangling");
+    write_file(outside + "/secret", "secret");
+    fs::create_directory(music + "/album");
+    fs::create_symlink(outside + "/secret", music + "/album/secret");
+    write_file(music + "/song", "s");
+
+    EXPECT_FALSE(HVS::move_files({"dangling", "album", "song"}, music, other_volume));
+
+    EXPECT_EQ(tree_contents(music), (tree{
+                                        {"dangling", "link to " + music + "/nowhere"},
+                                        {"album", "folder"},
+                                        {"album/secret", "link to " + outside + "/secret"},
+                                    }));
+    EXPECT_EQ(tree_contents(other_volume), (tree{{"album", "folder"}, {"song", "file: s"}}));
+}
+
 TEST_F(Move, MovesNothingOutOfOrIntoPlacesOutsideTheShares) {
     write_file(music + "/song", "s");
     write_file(outside + "/secret", "secret");
