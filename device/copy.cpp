@@ -20,14 +20,16 @@ void refuse_source(const fs::path& entry, entry_copy_result& result) {
 
 void copy_tree(const fs::path& entry, const fs::path& target, durability durable,
                entry_copy_result& result) {
-    if (is_subfolder(entry, target)) {
-        if (is_subfolder(target, entry)) {
+    switch (placement_of(entry, target)) {
+        case placement::same:
             ++result.passed_over;
             return;
-        }
-        LOG(error) << "Cannot copy a folder into itself: " << entry << " to " << target;
-        ++result.failed;
-        return;
+        case placement::inside:
+            LOG(error) << "Cannot copy a folder into itself: " << entry << " to " << target;
+            ++result.failed;
+            return;
+        case placement::apart:
+            break;
     }
     const folder_copy_result copied = copy_folder_recursive(entry, target, durable);
     result.failed += copied.failed;

@@ -172,11 +172,15 @@ bool tree_copier::is_walked_or_made(const fs::path& folder) const {
 
 }  // namespace
 
-bool is_subfolder(fs::path a, fs::path b) {
+placement placement_of(const fs::path& a, const fs::path& b) {
     const std::optional<std::string> folder = reached_path(a.string());
     const std::optional<std::string> inner = reached_path(b.string());
-    return !folder || !inner || share_folder_holds(*folder, *inner);
+    if (!folder || !inner) return placement::inside;
+    if (*folder == *inner) return placement::same;
+    return share_folder_holds(*folder, *inner) ? placement::inside : placement::apart;
 }
+
+bool is_subfolder(fs::path a, fs::path b) { return placement_of(a, b) != placement::apart; }
 
 folder_copy_result copy_folder_recursive(const fs::path& source, const fs::path& destination,
                                          durability durable) {

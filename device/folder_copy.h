@@ -14,6 +14,11 @@ namespace HVS {
 /// no copy starts on it. Reads only entry kinds and link targets; safe on any thread.
 bool is_subfolder(boost::filesystem::path a, boost::filesystem::path b);
 
+/// Where `b` lies from the folder `a`, judged as `is_subfolder` judges: `inside` covers every
+/// path that cannot be resolved.
+enum class placement { apart, same, inside };
+placement placement_of(const boost::filesystem::path& a, const boost::filesystem::path& b);
+
 /// How a tree copy went.
 struct folder_copy_result {
     bool walked = false;  ///< the tree was walked to its end (entries may have failed on the way)
