@@ -11,7 +11,8 @@ namespace HVS {
 /// Appends to `out` one record per file or folder in the folder `dir`, in the order in which the
 /// file system lists them; `out` is not emptied first. Names beginning with "." are left out, and
 /// so is anything that is neither a regular file nor a folder. A symbolic link is listed as what
-/// it leads to, but only when that lies within the shares; a dangling link is left out. `dir` is
+/// it leads to, but only when that lies within the shares (the shares are listed once, at the
+/// first link); a dangling link is left out. `dir` is
 /// used as given: the caller has made its share test. An entry that cannot be examined is left
 /// out with an error record.
 ///

@@ -72,6 +72,20 @@ TEST_F(ListingOfLinks, ShowsWhatALinkLeadsToOnlyWhereItStaysInTheShares) {
     EXPECT_EQ(by_name(records), expected);
 }
 
+TEST_F(ListingOfLinks, ListsTheSharesOnceForAllItsLinks) {
+    router.replace_tool("nasctl_shares", "echo run >>\"$QVAGENT_ROOT/share_tool_runs\"\nexec \"" +
+                                             std::string(QVAGENT_SOURCE_DIR) +
+                                             "/platform/router/bin/nasctl_shares\" \"$@\"\n");
+    write_file(photos + "/picture.jpg", "1234");
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        fs::create_symlink(photos + "/picture.jpg", music + "/" + name);
+    }
+    std::vector<File> records;
+    ASSERT_TRUE(HVS::get_file_list(music, records));
+    EXPECT_EQ(records.size(), 5u);
+    EXPECT_EQ(read_file(router.path("share_tool_runs")), "run\n");
+}
+
 TEST(Listing, AppendsToWhatTheListHolds) {
     ScratchFolder scratch;
     write_file(scratch / "a", "");
