@@ -211,6 +211,15 @@ TEST_F(ShareChanges, HandsTheToolTheListsThatTheRequestAsksFor) {
     }
 }
 
+TEST_F(ShareChanges, WithoutARegistrationOwnerIdOneNamesNobody) {
+    router.set_nvram("quorvane_registration_owner", "");  // the user "owner" is now 101
+    ASSERT_TRUE(HVS::shares::edit_share(
+        edition("music", {access("cifs", {{"1", "ReadWrite", ""}, {"102", "ReadOnly", ""}})})));
+    ASSERT_EQ(runs().size(), 1u);
+    EXPECT_EQ(runs()[0], (arguments{"-edit_share", "-currentShareName=music", "-localPath=C:/music",
+                                    "-shareName=music", "-cifs=alice:", "-http=:", "-afp=:"}));
+}
+
 TEST_F(ShareChanges, RefusesWithoutRunningTheTool) {
     std::ofstream(router.volume(0) + "/taken") << "a file";
     fs::create_directories(router.path("outside"));
