@@ -26,6 +26,16 @@ std::optional<std::string> access_list_in(std::string_view entry) {
     return std::string(entry.substr(first, end - first));
 }
 
+share_line line_of(const boost::cmatch& match) {
+    LOG(debug) << " ssss " << match.size();
+    share_line line;
+    line.id = match[1].str();
+    line.name = match[4].str();
+    // The path group runs over the closing quote of the path; its last character is that.
+    line.local_path = std::string(match[5].first, match[5].second - 1);
+    return line;
+}
+
 }  // namespace
 
 std::vector<share_line> parse_share_lines(std::string_view output) {
@@ -35,12 +45,7 @@ std::vector<share_line> parse_share_lines(std::string_view output) {
     const char* from = output.data();
     bool found = boost::regex_search(from, text_end, match, share_line_pattern());
     while (found && match[5].length() > 0) {
-        LOG(debug) << " ssss " << match.size();
-        share_line line;
-        line.id = match[1].str();
-        line.name = match[4].str();
-        // The path group runs over the closing quote of the path; its last character is that.
-        line.local_path = std::string(match[5].first, match[5].second - 1);
+        share_line line = line_of(match);
         const char* const entry_start = match[5].first;
         from = match[5].second;
         found = boost::regex_search(from, text_end, match, share_line_pattern());

@@ -11,31 +11,34 @@
 namespace HVS::shares {
 namespace {
 
-void place_on_volume(share& listed, const std::vector<USBVolume>& volumes) {
-    LOG(debug) << "********************* GOT VOLUMES ******************** " << volumes.size();
+// The first volume whose drive form equals the share's path or occurs anywhere in it.
+const USBVolume* volume_holding(const std::string& local_path,
+                                const std::vector<USBVolume>& volumes) {
     for (const auto& volume : volumes) {
         LOG(debug) << "desc " << volume.id;
         LOG(debug) << "path on fs " << volume.fs_path;
         LOG(debug) << "local path of share " << volume.drive;
-        LOG(debug) << "local path " << listed.local_path;
-        if (volume.drive == listed.local_path) {
-            listed.volume_id = volume.id;
-            listed.path = volume.fs_path;
-            LOG(debug) << "v->drive == path. Using real path: " << volume.fs_path;
-            return;
-        }
-        if (listed.local_path.find(volume.drive) != std::string::npos) {
-            listed.volume_id = volume.id;
-            listed.path = volume.fs_path;
-            // The first three characters are the drive part ("C:\"); the rest is the folder.
-            if (listed.local_path.size() >= 4) {
-                listed.path +=
-                    "/" + boost::replace_all_copy(listed.local_path.substr(3), "\\", "/");
-            }
-            LOG(debug) << "drive is found in path. Using real path: " << listed.path;
-            return;
-        }
+        LOG(debug) << "local path " << local_path;
+        if (local_path.find(volume.drive) != std::string::npos) return &volume;
     }
+    return nullptr;
+}
+
+void place_on_volume(share& listed, const std::vector<USBVolume>& volumes) {
+    LOG(debug) << "********************* GOT VOLUMES ******************** " << volumes.size();
+    const USBVolume* volume = volume_holding(listed.local_path, volumes);
+    if (volume == nullptr) return;
+    listed.volume_id = volume->id;
+    listed.path = volume->fs_path;
+    if (volume->drive == listed.local_path) {
+        LOG(debug) << "v->drive == path. Using real path: " << volume->fs_path;
+        return;
+    }
+    // The first three characters are the drive part ("C:\"); the rest is the folder.
+    if (listed.local_path.size() >= 4) {
+        listed.path += "/" + boost::replace_all_copy(listed.local_path.substr(3), "\\", "/");
+    }
+    LOG(debug) << "drive is found in path. Using real path: " << listed.path;
 }
 
 bool lists_name(const std::string& names, const std::string& name) {
