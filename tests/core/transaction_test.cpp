@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+#include <qvagent/Transaction.h>
+
+#include <string>
+#include <vector>
+
+#include "CmdHandlers/fs_downloader.h"
+#include "tests/core/test_commands.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+// "YWxpY2U6cHc=" is base64 of "alice:pw", "aHR0cDovL2Nsb3VkL3I=" of "http://cloud/r".
+const std::string A = "YWxpY2U6cHc=";
+const std::string U = "aHR0cDovL2Nsb3VkL3I=";
+
+struct Parse {
+    std::string request;
+    std::string method;
+    std::string guid;
+    std::vector<std::string> params;
+    std::string auth_info;
+    std::string callback_url;
+    bool wrong;
+};
+
+std::vector<std::string> params_of(const Transaction& t) {
+    std::vector<std::string> params;
+    for (std::string p; t.getRequestParam(static_cast<int>(params.size()), p);) params.push_back(p);
+    return params;
+}
+
+TEST(RequestString, SplitsAtEveryColonAndDecodesTheLastTwoParameters) {
+    const Parse cases[] = {
+        {"F", "", "", {}, "", "", true},
+        {"F:G", "F", "", {}, "", "", true},
+        {"F:G:", "F", "G", {""}, "", "", true},
+        {"F:G:" + A + ":" + U, "F", "G", {A, U}, "", "", true},
+        {"F:G:P0:" + A + ":" + U, "F", "G", {"P0", A, U}, "alice:pw", "http://cloud/r", false},
+        {"F:G:P0:P1:" + A + ":" + U,
+         "F",
+         "G",
+         {"P0", "P1", A, U},
+         "alice:pw",
+         "http://cloud/r",
+         false},
+        {"F:G:P0:" + A + ":", "F", "G", {"P0", A, ""}, "alice:pw", "", false},
+        {"F::P0:" + A + ":" + U, "F", "", {"P0", A, U}, "alice:pw", "http://cloud/r", false},
+        {":G:P0:" + A + ":" + U, "", "G", {"P0", A, U}, "alice:pw", "http://cloud/r", false},
+        {"F:G:::", "F", "G", {"", "", ""}, "", "", false},
+    };
+    for (const auto& c : cases) {
+        const LogRecords records;
+        const Transaction t(c.request, false);
+        EXPECT_EQ(t.getMethod(), c.method) << c.request;
+        EXPECT_EQ(t.getGuid(), c.guid) << c.request;
+        EXPECT_EQ(params_of(t), c.params) << c.request;
+        EXPECT_EQ(t.getAuthInfo(), c.auth_info) << c.request;
+        EXPECT_EQ(t.getCallbackUrl(), c.callback_url) << c.request;
+        EXPECT_EQ(records.count_exact("wrong request"), c.wrong ? 1 : 0) << c.request;
+        EXPECT_EQ(t.getCode(), CODE_UNDEFINED);
+        EXPECT_EQ(t.getRequest(), c.request);
+    }
+}
+
+TEST(Transaction, GivesNoParameterOutsideItsList) {
+    const Transaction t("F:G:P0:" + A + ":" + U, false);
+    std::string out = "kept";
+    for (const int index : {-1, 3, 1000}) {
+        EXPECT_FALSE(t.getRequestParam(index, out));
+        EXPECT_FALSE(t.getResponseParam(index, out));
+    }
+    EXPECT_EQ(out, "kept");
+    EXPECT_TRUE(t.getRequestParam(2, out));
+    EXPECT_EQ(out, U);
+    EXPECT_EQ(t.getBody(), U);
+}
+
+TEST(Transaction, LeavesALocalRequestUnparsed) {
+    const LogRecords records;
+    Transaction t("F:G:P0:" + A + ":" + U, true);
+    std::string out;
+    EXPECT_EQ(t.getMethod(), "");
+    EXPECT_EQ(t.getGuid(), "");
+    EXPECT_EQ(t.getAuthInfo(), "");
+    EXPECT_FALSE(t.getRequestParam(0, out));
+    EXPECT_EQ(t.getBody(), "");
+    EXPECT_TRUE(t.isLocalTransaction());
+    EXPECT_FALSE(records.contains("wrong request"));
+
+    EXPECT_EQ(t.addRequestParam("first"), 0);
+    EXPECT_EQ(t.addRequestParam("second"), 1);
+    EXPECT_EQ(t.addResponseParam("answer"), 0);
+    EXPECT_EQ(t.getBody(), "second");
+    EXPECT_TRUE(t.getResponseParam(0, out));
+    EXPECT_EQ(out, "answer");
+}
+
+TEST(Transaction, OwnsOneUploadWriterAtATime) {
+    const int before = test_commands::destroyed_writers();
+    auto* first = new fs_downloader("multipart/form-data; boundary=b", 64);
+    auto* second = new fs_downloader("multipart/form-data; boundary=b", 64);
+    {
+        Transaction t("", true);
+        t.set_downloader(first);
+        t.set_downloader(first);
+        EXPECT_EQ(test_commands::destroyed_writers(), before);
+        t.set_downloader(second);
+        ASSERT_EQ(test_commands::destroyed_writers(), before + 1);
+        EXPECT_EQ(test_commands::destroyed_writer(before), first);
+        EXPECT_EQ(t.get_downloader(), second);
+    }
+    ASSERT_EQ(test_commands::destroyed_writers(), before + 2);
+    EXPECT_EQ(test_commands::destroyed_writer(before + 1), second);
+}
+
+}  // namespace
