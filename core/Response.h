@@ -1,0 +1,24 @@
+#pragma once
+// Delivery of the reply envelope to a remote transaction's callback URL.
+//
+// Each send reads the device credentials from nvram ("quorvane_hostname", "quorvane_password")
+// anew and posts with HTTP basic authentication over its own libcurl handle, so sends may run on
+// several workers at once. Only http and https URLs are allowed; TLS peers and host names are
+// verified. Connecting is bounded at 30 s, and a transfer gives up after 60 s without progress.
+// Failures are reported as error records and a false result; nothing is retried and nothing of
+// libcurl's answer is printed.
+
+#include <string>
+
+class Transaction;
+
+class Response {
+  public:
+    Response() = default;
+
+    /// Rebuilds `transaction`'s envelope and posts it to its callback URL.
+    static void send(Transaction* transaction);
+
+    /// Posts `body` to `url`. True when the HTTP exchange completed, whatever its status.
+    static bool send(const std::string& url, const std::string& body);
+};
