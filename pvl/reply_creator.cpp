@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/Log.h"
+#include "pvl/reply_elements.h"
 
 namespace {
 
@@ -19,10 +20,34 @@ struct CommandReply {
 };
 
 // One row per resource the device answers; a key not listed is answered with an empty element.
-constexpr std::initializer_list<ResourceReply> resource_replies = {};
+constexpr std::initializer_list<ResourceReply> resource_replies = {
+    {"HealthInfo.Health_Collection", XMLReplyCreator::HealthInfo},
+    {"SystemInfo.SystemInfo", XMLReplyCreator::SystemInfo},
+    {"Volumes.Volume_Collection", XMLReplyCreator::Volumes},
+    {"Shares.Share_Collection", XMLReplyCreator::Shares},
+    {"FSInfo.FSInfo", XMLReplyCreator::FSInfo},
+    {"FW_Broker.FirmwareProgress", XMLReplyCreator::FWProgress},
+    {"FW_Broker.FirmwareImage", XMLReplyCreator::FWImage},
+    {"Users.Cloud_User_Collection", XMLReplyCreator::Users},
+    {"CloudOwner.CloudOwner", XMLReplyCreator::CloudOwner},
+    {".lun_collection", XMLReplyCreator::LunCollection},
+    {"Remote.Remote:App", XMLReplyCreator::RemoteAppGet},
+    {"network_link_list.network_link_collection", XMLReplyCreator::NetworkLinkConnection},
+    {"aggregate.aggregate_collection", XMLReplyCreator::AggregateCollection},
+};
 
 // One row per file or share command; a command not listed is answered with an empty element.
-constexpr std::initializer_list<CommandReply> command_replies = {};
+constexpr std::initializer_list<CommandReply> command_replies = {
+    {"FSGrabNode.FSGrabNode", XMLReplyCreator::FSGrabNode},
+    {"FSRename.FSRename", XMLReplyCreator::FSRename},
+    {"FSRm.FSRm", XMLReplyCreator::FSRm},
+    {"FSCp.FSCp", XMLReplyCreator::FSCp},
+    {"FSMv.FSMv", XMLReplyCreator::FSMv},
+    {"FSMkdir.FSMkdir", XMLReplyCreator::FSMkdir},
+    {"FSFilePreview.FSFilePreview", XMLReplyCreator::FSFilePreview},
+    {"Shares.Share", XMLReplyCreator::ShareAdd},
+    {"Shares.Share_Collection", XMLReplyCreator::EditShare},
+};
 
 }  // namespace
 

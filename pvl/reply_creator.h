@@ -36,6 +36,45 @@ class XMLReplyCreator {
     static bool XMlAddNodeValue(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* parent,
                                 const std::string& name, const std::string& value);
 
+    // Resource builders (`funcsMap`). Each fills, renames or replaces the element prepared for
+    // the query, reads the device afresh and changes nothing on it; each returns true.
+    static bool HealthInfo(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element);
+    static bool SystemInfo(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element);
+    static bool FWProgress(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element);
+    static bool FWImage(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element);
+    static bool LunCollection(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element);
+    static bool RemoteAppGet(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element);
+    static bool NetworkLinkConnection(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element);
+    static bool AggregateCollection(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element);
+    static bool Volumes(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element);
+    /// Replaces the content of the element's parent by the volume summary; deletes `element`.
+    static bool FSInfo(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element);
+    static bool Shares(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element);
+    static bool Users(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element);
+    static bool CloudOwner(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element);
+
+    // Command builders (`funcsMap2`). Each carries out the first entry of `commands` (all of them
+    // for a listing) and writes the outcome into `element` or the response that holds it. False,
+    // with nothing done, when the list is empty or starts with a tag the builder does not serve.
+    static bool FSGrabNode(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element,
+                           const XMLRequestProcessor::Command_list& commands);
+    static bool FSRename(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element,
+                         const XMLRequestProcessor::Command_list& commands);
+    static bool FSRm(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element,
+                     const XMLRequestProcessor::Command_list& commands);
+    static bool FSCp(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element,
+                     const XMLRequestProcessor::Command_list& commands);
+    static bool FSMv(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element,
+                     const XMLRequestProcessor::Command_list& commands);
+    static bool FSMkdir(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element,
+                        const XMLRequestProcessor::Command_list& commands);
+    static bool FSFilePreview(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element,
+                              const XMLRequestProcessor::Command_list& commands);
+    static bool ShareAdd(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element,
+                         const XMLRequestProcessor::Command_list& commands);
+    static bool EditShare(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element,
+                          const XMLRequestProcessor::Command_list& commands);
+
     static std::map<std::string, ReplyFunc> create_map();
     static std::map<std::string, CommandReplyFunc> create_map2();
 

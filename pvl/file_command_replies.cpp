@@ -1,0 +1,139 @@
+// The replies of the file commands: each carries out its operation through the file services and
+// writes the outcome, a "status", a preview or the folder listings, into its response.
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "core/Log.h"
+#include "device/directory_listing.h"
+#include "device/file_operations.h"
+#include "pvl/command_model.h"
+#include "pvl/reply_creator.h"
+#include "pvl/reply_elements.h"
+
+using Command_list = XMLRequestProcessor::Command_list;
+using tinyxml2::XMLDocument;
+using tinyxml2::XMLElement;
+
+namespace {
+
+// Carries out the first entry of `commands` when it has the builder's tag, and tells on `element`
+// whether it succeeded. Later entries are not carried out.
+template <typename Params, typename Operation>
+bool carry_out_first(XMLElement* element, const Command_list& commands,
+                     XMLRequestProcessor::Command_type tag, Operation operation) {
+    if (commands.empty() || commands.front().first != tag) return false;
+    const auto* params = static_cast<const Params*>(commands.front().second.get());
+    const bool done = params && operation(*params);
+    element->SetAttribute("status", done ? "success" : "failed");
+    return done;
+}
+
+}  // namespace
+
+bool XMLReplyCreator::FSRename(XMLDocument&, XMLElement* element, const Command_list& commands) {
+    return carry_out_first<XMLRequestProcessor::FS_Rename_Params>(
+        element, commands, XMLRequestProcessor::FS_RENAME,
+        [](const auto& params) { return HVS::rename_file(params.oldPath, params.newName); });
+}
+
+bool XMLReplyCreator::FSRm(XMLDocument&, XMLElement* element, const Command_list& commands) {
+    return carry_out_first<XMLRequestProcessor::FS_Remove_Params>(
+        element, commands, XMLRequestProcessor::FS_REMOVE,
+        [](const auto& params) { return HVS::delete_files(params.files, params.fromFolder) == 1; });
+}
+
+bool XMLReplyCreator::FSCp(XMLDocument&, XMLElement* element, const Command_list& commands) {
+    return carry_out_first<XMLRequestProcessor::FS_Copy_Params>(
+        element, commands, XMLRequestProcessor::FS_COPY, [](const auto& params) {
+            return HVS::copy_files(params.files, params.fromFolder, params.toFolder) == 1;
+        });
+}
+
+bool XMLReplyCreator::FSMv(XMLDocument&, XMLElement* element, const Command_list& commands) {
+    return carry_out_first<XMLRequestProcessor::FS_Move_Params>(
+        element, commands, XMLRequestProcessor::FS_MOVE, [](const auto& params) {
+            return HVS::move_files(params.files, params.fromFolder, params.toFolder);
+        });
+}
+
+bool XMLReplyCreator::FSMkdir(XMLDocument&, XMLElement* element, const Command_list& commands) {
+    return carry_out_first<XMLRequestProcessor::FS_Makedir_Params>(
+        element, commands, XMLRequestProcessor::FS_MAKEDIR,
+        [](const auto& params) { return HVS::create_directory(params.path); });
+}
+
+bool XMLReplyCreator::FSFilePreview(XMLDocument& doc, XMLElement* element,
+                                    const Command_list& commands) {
+    if (commands.empty() || commands.front().first != XMLRequestProcessor::FS_PREVIEW) return false;
+    const auto* params =
+        static_cast<const XMLRequestProcessor::FS_Preview_Params*>(commands.front().second.get());
+    if (!params) return false;
+    tinyxml2::XMLText* preview =
+        doc.NewText(HVS::get_preview(params->path, params->width, params->height).c_str());
+    preview->SetCData(true);
+    element->InsertFirstChild(preview);
+    return true;
+}
+
+namespace {
+
+// Modification times are told in UTC, to the minute, whatever the device's time zone.
+std::string utc_minute(std::time_t time) {
+    std::tm parts{};
+    char text[32];
+    if (!gmtime_r(&time, &parts) ||
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts) == 0) {
+        return "";
+    }
+    return text;
+}
+
+// Prints one entry the way the listing document would print its "i" element.
+void print_entry(tinyxml2::XMLPrinter& listing, const HVS::File& file) {
+    listing.OpenElement("i");
+    listing.PushAttribute("t", HVS::File::get_type(file.type).c_str());
+    listing.PushAttribute("n", file.name.c_str());
+    if (file.type == HVS::File::TYPE_FILE) {
+        listing.PushAttribute("s", std::to_string(file.size).c_str());
+    }
+    listing.PushAttribute("m", utc_minute(file.mtime).c_str());
+    listing.CloseElement();
+}
+
+// Prints the listing of one grab; false when the folder could not be listed.
+bool print_grab(tinyxml2::XMLPrinter& listing, const XMLRequestProcessor::FS_Grub& grab) {
+    LOG(debug) << "path=" << grab.path << " attr=" << grab.attr;
+    listing.OpenElement("fsgrab");
+    listing.PushAttribute("r", grab.path.c_str());
+    std::vector<HVS::File> files;
+    if (!HVS::get_file_list(grab.path, files)) {
+        LOG(error) << "get_file_list return false.";
+        return false;
+    }
+    for (const auto& file : files) print_entry(listing, file);
+    listing.CloseElement();
+    return true;
+}
+
+}  // namespace
+
+// The listing is printed as it is read, with the text a listing document would print, so that a
+// large folder is held once as records and once as text rather than also as a tree of nodes.
+bool XMLReplyCreator::FSGrabNode(XMLDocument& doc, XMLElement* element,
+                                 const Command_list& commands) {
+    tinyxml2::XMLPrinter listing;
+    listing.PushDeclaration("xml version=\"1.0\" encoding=\"UTF-8\"");
+    for (const auto& [tag, params] : commands) {
+        const auto* grab = static_cast<const XMLRequestProcessor::FS_Grub*>(params.get());
+        if (tag != XMLRequestProcessor::FS_GRAB || !grab) continue;
+        if (!print_grab(listing, *grab)) {
+            pvl::mark_response_failed(element);
+            return false;
+        }
+    }
+    LOG(debug) << "cdata:" << listing.CStr();
+    pvl::replace_content_with_cdata(doc, element->Parent()->ToElement(), listing.CStr());
+    return true;
+}
