@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/device_paths.h"
 #include "core/log_file_collector.h"
 #include "core/log_settings.h"
 
@@ -62,6 +63,8 @@ void attach(const boost::shared_ptr<Sink>& sink, const logging::formatter& forma
     const auto threshold = static_cast<severity_level>(settings::get_log_level());
     sink->set_formatter(format);
     sink->set_filter(severity >= threshold);
+    // A sink that fails (full disk, failed send) loses its copy of the record, nothing more.
+    sink->set_exception_handler(logging::make_exception_suppressor());
     logging::core::get()->add_sink(sink);
 }
 
@@ -136,7 +139,7 @@ struct Log::Source {
 };
 
 std::atomic<bool> Log::initialize_additional_log_sinks{false};
-std::string Log::log_file_pattern = "/tmp/unnamed_log";
+std::string Log::log_file_pattern = device_path(fixed_path::log_file);
 std::mutex Log::_lockMutex;
 std::atomic<Log*> Log::_theInstance{nullptr};
 
@@ -198,9 +201,15 @@ LogRecord::LogRecord(severity_level level) {
         state_ = std::make_unique<State>(level);
         return;
     }
-    auto& logger = Log::Instance()->source().logger;
-    logging::record opened = logger.open_record(keywords::severity = level);
-    if (opened) state_ = std::make_unique<State>(std::move(opened));
+    // Logging never throws into the code that logs. At process exit the logging library tears
+    // down its per-thread storage while a worker may still be writing; its records are dropped.
+    try {
+        auto& logger = Log::Instance()->source().logger;
+        logging::record opened = logger.open_record(keywords::severity = level);
+        if (opened) state_ = std::make_unique<State>(std::move(opened));
+    } catch (...) {
+        state_.reset();
+    }
 }
 
 LogRecord::~LogRecord() = default;
@@ -215,7 +224,11 @@ void LogRecord::push() {
         }
         return;
     }
-    state->out.flush();
-    state->out.detach_from_record();
-    Log::Instance()->source().logger.push_record(std::move(state->record));
+    try {
+        state->out.flush();
+        state->out.detach_from_record();
+        Log::Instance()->source().logger.push_record(std::move(state->record));
+    } catch (...) {
+        // dropped, as above
+    }
 }

@@ -1,0 +1,206 @@
+#include "core/thread_pool.h"
+
+#include <atomic>
+#include <boost/asio/io_service.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/thread/condition_variable.hpp>
+#include <boost/thread/future.hpp>
+#include <stdexcept>
+
+#include "core/Log.h"
+
+namespace hv::pool {
+
+boost::mutex instance_mutex;
+
+namespace {
+
+std::atomic<long long> park_milliseconds{60000};
+std::atomic<thread_pool*> published{nullptr};
+
+}  // namespace
+
+// Workers hold this through their thread function, so it lives on while one still runs after
+// the pool is gone. Queue entries refer to it by a plain pointer: they run only on workers.
+class thread_pool::state : public std::enable_shared_from_this<state> {
+  public:
+    state() : keep_alive(std::make_unique<boost::asio::io_service::work>(queue)) {}
+
+    void start_workers();
+    void call(boost::function<void()> task);
+    void shutdown();
+
+  private:
+    using handle_promise = boost::shared_ptr<boost::promise<thread_group::handle>>;
+
+    void run(const handle_promise& promise);
+    void wrapper(boost::function<void()>& task);
+    bool park();
+    void claim_and_post(boost::function<void()>& task);
+    static void killer() { throw std::runtime_error("killing thread"); }
+    bool thread_is_needed() const { return thread_needed; }
+    void create_new_thread();
+
+    boost::asio::io_service queue;
+    std::unique_ptr<boost::asio::io_service::work> keep_alive;
+    thread_group workers;
+    const int core_thread_count = static_cast<int>(boost::thread::hardware_concurrency());
+    boost::mutex lock;
+    boost::condition_variable park_condition;
+    bool thread_needed = false;
+    bool stopping = false;
+    std::atomic<int> parked_count{0};
+    std::atomic<int> idle_count{0};
+};
+
+void thread_pool::state::start_workers() {
+    for (int i = 0; i < core_thread_count; ++i) create_new_thread();
+}
+
+void thread_pool::state::create_new_thread() {
+    LOG(debug) << "threadpool: create_new_thread begin";
+    auto promise = boost::make_shared<boost::promise<thread_group::handle>>();
+    auto self = shared_from_this();
+    auto thread = boost::make_shared<boost::thread>([self, promise] { self->run(promise); });
+    promise->set_value(thread);
+    workers.add(thread);
+    ++idle_count;
+    LOG(debug) << "threadpool: create_new_thread end";
+}
+
+void thread_pool::state::run(const handle_promise& promise) {
+    LOG(debug) << "threadpool: run start";
+    const thread_group::handle own = promise->get_future().get();
+    try {
+        queue.run();
+        LOG(debug) << "threadpool: run end";
+    } catch (const boost::thread_interrupted&) {
+        throw;  // shutdown: the thread ends quietly
+    } catch (const std::exception& e) {
+        workers.remove(own);
+        LOG(debug) << "threadpool: exception: " << e.what();
+    } catch (...) {
+        workers.remove(own);
+        LOG(debug) << "threadpool: exception: unknown";
+    }
+}
+
+void thread_pool::state::wrapper(boost::function<void()>& task) {
+    LOG(debug) << "threadpool: wrapper begin";
+    task();
+    task.clear();  // what the task holds (a whole reply) is not kept through the park
+    if (park()) {
+        ++idle_count;
+        LOG(debug) << "threadpool: wrapper end";
+    }
+}
+
+// True when the worker stays; false when it has posted its retirement.
+bool thread_pool::state::park() {
+    boost::unique_lock<boost::mutex> hold(lock);
+    ++parked_count;
+    struct leave_park {
+        std::atomic<int>& parked;
+        ~leave_park() { --parked; }
+    } leave{parked_count};
+
+    const auto deadline =
+        boost::chrono::steady_clock::now() + boost::chrono::milliseconds(park_milliseconds.load());
+    if (park_condition.wait_until(hold, deadline, [this] { return thread_is_needed(); })) {
+        if (!stopping) thread_needed = false;  // while stopping, every parked worker passes
+        LOG(debug) << "threadpool: thread is needed";
+        return true;
+    }
+    if (core_thread_count < idle_count + 1) {
+        queue.post(&state::killer);
+        return false;
+    }
+    return true;
+}
+
+void thread_pool::state::call(boost::function<void()> task) {
+    LOG(debug) << "threadpool:call start";
+    struct log_end {
+        ~log_end() { LOG(debug) << "threadpool:call end"; }
+    } end;
+    {
+        boost::lock_guard<boost::mutex> hold(lock);
+        if (stopping) return;
+    }
+    claim_and_post(task);
+}
+
+void thread_pool::state::claim_and_post(boost::function<void()>& task) {
+    for (;;) {
+        while (idle_count == 0) {
+            if (parked_count != 0) {
+                boost::lock_guard<boost::mutex> hold(lock);
+                thread_needed = true;
+                park_condition.notify_one();
+            } else {
+                create_new_thread();
+            }
+        }
+        int free = idle_count;
+        while (free > 0 && !idle_count.compare_exchange_weak(free, free - 1)) {
+        }
+        if (free > 0) {
+            queue.post([this, task]() mutable { wrapper(task); });
+            return;
+        }
+        if (free < 0) {
+            LOG(error) << "Unexpected error in threadpool.";
+            return;
+        }
+    }
+}
+
+void thread_pool::state::shutdown() {
+    {
+        boost::lock_guard<boost::mutex> hold(lock);
+        thread_needed = true;
+        stopping = true;
+        park_condition.notify_all();
+    }
+    keep_alive.reset();
+    queue.stop();
+    workers.join_all(std::chrono::milliseconds(1000));
+}
+
+thread_pool::thread_pool() : state_(std::make_shared<state>()) {
+    try {
+        state_->start_workers();
+    } catch (...) {
+        state_->shutdown();
+        throw;
+    }
+}
+
+thread_pool::~thread_pool() {
+    try {
+        state_->shutdown();
+    } catch (...) {
+        // Nothing is left to tell at process exit; the workers end with the process.
+    }
+}
+
+thread_pool* thread_pool::instance() {
+    if (thread_pool* pool = published.load()) return pool;
+    // The workers log, so the logger is made first and, at exit, outlives the pool.
+    Log::Instance();
+    static std::unique_ptr<thread_pool> holder;
+    boost::lock_guard<boost::mutex> hold(instance_mutex);
+    if (!holder) {
+        holder.reset(new thread_pool);
+        published.store(holder.get());
+    }
+    return holder.get();
+}
+
+void thread_pool::call(boost::function<void()> task) { state_->call(std::move(task)); }
+
+void thread_pool::set_park_time(std::chrono::milliseconds time) {
+    park_milliseconds.store(time.count());
+}
+
+}  // namespace hv::pool

@@ -1,0 +1,209 @@
+// The logger as a host process sees it: each test writes the nvram settings, runs the core host
+// and reads what reached the console, the log files and a UDP socket of its own.
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "core/nvram_helpers.h"
+#include "tests/core/host_process.h"
+#include "tests/core/syslog_collector.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+namespace fs = boost::filesystem;
+using settings = std::vector<std::pair<std::string, std::string>>;
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Each accepted record of the host's "log-records" scenario, after the process id.
+const std::vector<std::string> info_and_above = {"info : info record", "warn : warning record",
+                                                 "error: error record", "fatal: fatal record"};
+
+class Logger : public ::testing::Test {
+  protected:
+    void set(const settings& values) {
+        for (const auto& [key, value] : values) ASSERT_EQ(nvram_set_value(key, value), 0);
+    }
+    HostRun run(const std::vector<std::string>& args) {
+        return run_core_host(args, root / "console");
+    }
+    std::string log_folder() const { return root / "tmp"; }
+    std::string log_file() const { return root / "tmp/unnamed_log"; }
+
+    // Every file of the log folder, by name.
+    std::map<std::string, std::string> log_files() const {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(log_folder())) {
+            files[entry.path().filename().string()] = read_file(entry.path().string());
+        }
+        return files;
+    }
+
+    ScratchRoot root;
+};
+
+// The thread id, the date and the process, then the expected text.
+void expect_records(const std::string& text, const std::string& blank, pid_t pid,
+                    const std::vector<std::string>& expected) {
+    const auto lines = lines_of(text);
+    ASSERT_EQ(lines.size(), expected.size()) << text;
+    const std::string head = "0x[0-9a-f]+" + blank + "\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\(" +
+                             std::to_string(pid) + "\\) ";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_TRUE(std::regex_match(lines[i], std::regex(head + expected[i]))) << lines[i];
+    }
+}
+
+TEST_F(Logger, WritesTheConsoleLineWithoutTheBlankThatTheFileLineHas) {
+    set({{"qvagent_log_to_console", "yes"},
+         {"qvagent_log_to_file", "yes"},
+         {"qvagent_log_level", "info"}});
+    const HostRun host = run({"log-records", "armed"});
+    ASSERT_TRUE(host.exited_with(0)) << host.errors;
+    expect_records(host.errors, "", host.pid, info_and_above);
+    expect_records(read_file(log_file()), " ", host.pid, info_and_above);
+}
+
+TEST_F(Logger, WritesOnlyToTheConsoleUnlessArmed) {
+    set({{"qvagent_log_to_console", "yes"},
+         {"qvagent_log_to_file", "yes"},
+         {"qvagent_log_level", "info"}});
+    const HostRun host = run({"log-records"});
+    ASSERT_TRUE(host.exited_with(0)) << host.errors;
+    expect_records(host.errors, "", host.pid, info_and_above);
+    EXPECT_FALSE(fs::exists(log_file()));
+}
+
+TEST_F(Logger, LetsNothingThroughForAMissingOrUnknownLevel) {
+    for (const char* level : {"", "Info", "warn"}) {
+        ScratchRoot fresh;
+        set({{"qvagent_log_to_console", "yes"}, {"qvagent_log_to_file", "yes"}});
+        if (*level != '\0') set({{"qvagent_log_level", level}});
+        const HostRun host = run_core_host({"log-records", "armed"}, fresh / "console");
+        ASSERT_TRUE(host.exited_with(0)) << level << ": " << host.errors;
+        EXPECT_EQ(host.errors, "") << level;
+        EXPECT_EQ(read_file(fresh / "tmp/unnamed_log"), "") << level;
+    }
+}
+
+TEST_F(Logger, MakesOneLoggerWhenTheFirstCallsComeAtOnce) {
+    set({{"qvagent_log_to_console", "yes"}, {"qvagent_log_level", "info"}});
+    const HostRun host = run({"log-first-calls-at-once"});
+    ASSERT_TRUE(host.exited_with(0)) << host.errors;
+    expect_records(host.errors, "", host.pid, {"info : after the race"});
+}
+
+TEST_F(Logger, ClearsTheArmingWhenNoLateSinkIsWanted) {
+    set({{"qvagent_log_to_console", "no"}, {"qvagent_log_level", "info"}});
+    const HostRun host = run({"arm-without-late-sinks"});
+    EXPECT_TRUE(host.exited_with(0)) << host.errors;
+}
+
+TEST_F(Logger, SendsEachAcceptedRecordAsOneSyslogDatagram) {
+    SyslogCollector collector;
+    set({{"qvagent_log_to_udp", "yes"},
+         {"qvagent_log_udp_hostname", "127.0.0.1"},
+         {"qvagent_log_udp_port", std::to_string(collector.port)},
+         {"qvagent_log_level", "warning"}});
+    const HostRun host = run({"log-records", "armed"});
+    ASSERT_TRUE(host.exited_with(0)) << host.errors;
+
+    const std::string pid = std::to_string(host.pid);
+    for (const char* expected :
+         {"warn : warning record", "error: error record", "fatal: fatal record"}) {
+        // local0 at level informational; then Boost.Log's time and host name, then our line
+        const std::regex datagram("<134>.* 0x[0-9a-f]+ \\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\(" +
+                                  pid + "\\) " + expected);
+        const std::string packet = collector.receive();
+        EXPECT_TRUE(std::regex_match(packet, datagram)) << packet;
+    }
+    EXPECT_EQ(collector.receive(MSG_DONTWAIT), "");
+}
+
+TEST_F(Logger, KeepsWritingTheOtherSinksWhenASendFails) {
+    // Without permission to broadcast every send fails.
+    set({{"qvagent_log_to_udp", "yes"},
+         {"qvagent_log_udp_hostname", "255.255.255.255"},
+         {"qvagent_log_to_file", "yes"},
+         {"qvagent_log_level", "info"}});
+    const HostRun host = run({"log-records", "armed"});
+    ASSERT_TRUE(host.exited_with(0)) << host.errors;
+    expect_records(read_file(log_file()), " ", host.pid, info_and_above);
+}
+
+// The numbers of the "record N" lines in `files`, with how often each appears.
+std::map<int, int> record_numbers(const std::map<std::string, std::string>& files) {
+    std::map<int, int> seen;
+    const std::regex record("record (\\d+) of a long run");
+    for (const auto& [name, text] : files) {
+        for (const auto& line : lines_of(text)) {
+            std::smatch m;
+            if (std::regex_search(line, m, record)) ++seen[std::stoi(m[1])];
+        }
+    }
+    return seen;
+}
+
+TEST_F(Logger, KeepsEveryRotatedFileInTheLogFilesOwnFolder) {
+    set({{"qvagent_log_to_file", "yes"},
+         {"qvagent_log_level", "info"},
+         {"qvagent_log_file_max_size", "1024"}});
+    const HostRun host = run({"log-many", "armed", "count=300"});
+    ASSERT_TRUE(host.exited_with(0)) << host.errors;
+
+    const auto files = log_files();
+    EXPECT_GT(files.size(), 10u);
+    const auto seen = record_numbers(files);
+    ASSERT_EQ(seen.size(), 300u);
+    for (const auto& [number, times] : seen) EXPECT_EQ(times, 1) << "record " << number;
+}
+
+TEST_F(Logger, RemovesTheOldestRotatedFilesBeyondTheStorageLimit) {
+    set({{"qvagent_log_to_file", "yes"},
+         {"qvagent_log_level", "info"},
+         {"qvagent_log_file_max_size", "1024"},
+         {"qvagent_log_storage_max_size", "4096"}});
+    const HostRun host = run({"log-many", "armed", "count=300"});
+    ASSERT_TRUE(host.exited_with(0)) << host.errors;
+
+    auto files = log_files();
+    files.erase("unnamed_log");
+    std::uintmax_t stored = 0;
+    for (const auto& [name, text] : files) stored += text.size();
+    EXPECT_LE(stored, 4096u);
+    EXPECT_GE(files.size(), 2u);
+    const auto seen = record_numbers(log_files());
+    EXPECT_EQ(seen.count(0), 0u);
+    EXPECT_EQ(seen.count(299), 1u);
+}
+
+TEST_F(Logger, LeavesTheRotatedFilesOfAnEarlierRunAlone) {
+    set({{"qvagent_log_to_file", "yes"},
+         {"qvagent_log_level", "info"},
+         {"qvagent_log_file_max_size", "1024"}});
+    ASSERT_TRUE(run({"log-many", "armed", "count=100"}).exited_with(0));
+    auto earlier = log_files();
+    earlier.erase("unnamed_log");  // the file being written is started afresh by the next run
+    ASSERT_GE(earlier.size(), 3u);
+
+    ASSERT_TRUE(run({"log-many", "armed", "count=100"}).exited_with(0));
+    const auto now = log_files();
+    for (const auto& [name, text] : earlier) {
+        ASSERT_EQ(now.count(name), 1u) << name;
+        EXPECT_EQ(now.at(name), text) << name;
+    }
+    EXPECT_GE(now.size(), 2 * earlier.size());
+}
+
+}  // namespace
