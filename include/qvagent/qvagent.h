@@ -4,4 +4,5 @@
 #include <qvagent/Handler.h>
 #include <qvagent/device_facts.h>
 #include <qvagent/local_access.h>
+#include <qvagent/Token.h>
 #include <qvagent/Transaction.h>

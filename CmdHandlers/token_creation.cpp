@@ -1,0 +1,94 @@
+#include <qvagent/Token.h>
+#include <unistd.h>
+
+#include <boost/filesystem/operations.hpp>
+#include <cerrno>
+#include <random>
+
+#include "CmdHandlers/timestamp_list.h"
+#include "CmdHandlers/token_folder.h"
+#include "CmdHandlers/token_names.h"
+#include "core/Log.h"
+#include "device/new_file.h"
+
+namespace bip = boost::interprocess;
+
+namespace {
+
+// Either would end its line early: the file's second line would no longer be the user.
+bool fits_a_line(const std::string& text) {
+    return !text.empty() && text.find_first_of("\r\n") == std::string::npos;
+}
+
+bool write_all(HVS::unique_fd& fd, const std::string& text) {
+    std::string::size_type done = 0;
+    while (done < text.size()) {
+        const ssize_t written = ::write(fd.get(), text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        done += static_cast<std::string::size_type>(written);
+    }
+    return fd.close() == 0;
+}
+
+// A session without its list could never be validated: a failed creation takes its file away.
+void remove_quietly(const boost::filesystem::path& path) {
+    boost::system::error_code ignored;
+    boost::filesystem::remove(path, ignored);
+}
+
+unsigned draw_prefix() {
+    static thread_local std::mt19937 draw{std::random_device{}()};
+    return draw() % 1000000;
+}
+
+bool create_timestamp_list(const std::string& name) {
+    try {
+        bip::shared_memory_object::remove(name.c_str());
+        bip::permissions mode(0644);
+        bip::managed_shared_memory memory(bip::create_only, name.c_str(), token_segment_size,
+                                          nullptr, mode);
+        memory.construct<timestamp_list>(timestamp_list_name)(memory.get_segment_manager());
+        LOG(debug) << "created vector for tokens with name " << name;
+        return true;
+    } catch (const std::exception& failure) {
+        LOG(error) << "Error creating vector for tokens in shared memory with name " << name << ": "
+                   << failure.what();
+        bip::shared_memory_object::remove(name.c_str());
+        return false;
+    }
+}
+
+}  // namespace
+
+bool Token::CreateToken(const std::string& user, const std::string& token) {
+    if (!fits_a_line(user) || !fits_a_line(token)) {
+        LOG(error) << "Cannot create token: empty token or user, or one holding a line break";
+        return false;
+    }
+    create_token_folder();
+    const auto lock = token_folder_lock::acquire();
+    if (!lock) return false;
+
+    const std::string segment =
+        std::to_string(draw_prefix()) + "_" + std::to_string(get_local_timestamp());
+    const auto path = token_folder() / (segment + "_0");
+    LOG(debug) << "filename for token is " << path;
+    std::error_code failure;
+    HVS::unique_fd fd = HVS::create_new_file(path, 0600, failure);
+    if (!fd.valid()) {
+        LOG(error) << "Cannot open file for token";
+        return false;
+    }
+    if (!write_all(fd, token + "\n" + user + "\n")) {
+        LOG(error) << "Cannot write file for token";
+        remove_quietly(path);
+        return false;
+    }
+    LOG(debug) << "Trying ot create vector for tokens..." << segment;
+    if (!create_timestamp_list(segment)) {
+        remove_quietly(path);
+        return false;
+    }
+    return true;
+}

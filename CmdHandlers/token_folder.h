@@ -1,0 +1,28 @@
+#pragma once
+// The token folder: where it is, whether it may be trusted, and the lock that keeps the
+// operations on its sessions apart.
+
+#include <boost/filesystem/path.hpp>
+#include <optional>
+
+#include "device/unique_fd.h"
+
+/// The folder of the token files (a fixed device path).
+boost::filesystem::path token_folder();
+
+/// Exclusive hold of the token folder, across threads and processes, for the life of the object.
+/// It is a lock on the folder's own descriptor, so a holder that dies cannot leave it held.
+class token_folder_lock {
+  public:
+    /// Waits for the lock. Nothing when the folder is missing or is refused: a link, owned by
+    /// another user, or writable by others than its owner (each refusal has an error record).
+    static std::optional<token_folder_lock> acquire();
+
+  private:
+    explicit token_folder_lock(HVS::unique_fd folder) : folder_(std::move(folder)) {}
+    HVS::unique_fd folder_;  // closing it releases the lock
+};
+
+/// Creates the token folder, owner access only, when nothing is there. Throws the filesystem
+/// error of any other failure to create it.
+void create_token_folder();

@@ -1,0 +1,94 @@
+// Sessions made and checked through the token store, against a token folder of the test's own.
+
+#include <qvagent/Token.h>
+#include <sys/stat.h>
+
+#include <boost/filesystem.hpp>
+#include <boost/filesystem/fstream.hpp>
+#include <sstream>
+
+#include "CmdHandlers/token_names.h"
+#include "tests/CmdHandlers/token_sessions.h"
+
+namespace {
+
+using Sessions = TokenSessions;
+
+std::string contents(const boost::filesystem::path& path) {
+    boost::filesystem::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+mode_t mode_of(const boost::filesystem::path& path) {
+    struct stat status {};
+    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+TEST_F(Sessions, CreatedSessionHoldsTokenAndUserForItsOwnerOnly) {
+    ASSERT_TRUE(Token::CreateToken("alice", "s3cret"));
+    ASSERT_EQ(entries().size(), 1u);
+    const auto file = folder() / entries().front();
+    EXPECT_EQ(contents(file), "s3cret\nalice\n");
+    EXPECT_EQ(mode_of(folder()), 0700u);
+    EXPECT_EQ(mode_of(file), 0600u);
+    EXPECT_EQ(get_last_timestamp(file), 0u);
+    EXPECT_LE(get_local_timestamp() - get_creating_timestamp(file), 2u);
+    EXPECT_TRUE(segment_exists(file));
+}
+
+TEST_F(Sessions, AcceptsEachRequestOnceAndMovesTheSessionForward) {
+    ASSERT_TRUE(Token::CreateToken("alice", "s3cret"));
+    EXPECT_EQ(Token::ValidateToken(sign("s3cret", "GET/x", "1a"), "1a", "GET/x"), "alice");
+    ASSERT_EQ(entries().size(), 1u);
+    EXPECT_EQ(get_last_timestamp(entries().front()), 0x1au);
+    EXPECT_EQ(Token::ValidateToken(sign("s3cret", "GET/x", "1a"), "1a", "GET/x"), "");
+}
+
+TEST_F(Sessions, AcceptsAnOlderTimestampWithinTheWindowOnce) {
+    plant(get_local_timestamp(), "tok", "bob", true, "2710");  // last 10000
+    const std::string older = timestamp2hex(10000 - 100);
+    EXPECT_EQ(Token::ValidateToken(sign("tok", "", older), older, ""), "bob");
+    EXPECT_EQ(get_last_timestamp(entries().front()), 10000u);
+    EXPECT_EQ(Token::ValidateToken(sign("tok", "", older), older, ""), "");
+
+    const std::string edge = timestamp2hex(10000 - 5000);
+    EXPECT_EQ(Token::ValidateToken(sign("tok", "", edge), edge, ""), "");
+}
+
+TEST_F(Sessions, RefusesWrongHashes) {
+    ASSERT_TRUE(Token::CreateToken("alice", "s3cret"));
+    std::string upper = sign("s3cret", "", "1a");
+    for (auto& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    const std::string rows[] = {upper, sign("other", "", "1a"), sign("s3cret", "", "01a"), "",
+                                sign("s3cret", "", "1a").substr(0, 31)};
+    for (const auto& hash : rows) EXPECT_EQ(Token::ValidateToken(hash, "1a", ""), "") << hash;
+    EXPECT_EQ(Token::ValidateToken(sign("s3cret", "", "1a"), "1a", ""), "alice");
+}
+
+TEST_F(Sessions, ExpireOneDayAfterCreationAndAreThenRemoved) {
+    const auto now = get_local_timestamp();
+    const auto young = plant(now - 86400, "young", "alice");
+    const auto old = plant(now - 86402, "old", "bob");
+    EXPECT_EQ(Token::ValidateToken(sign("old", "", "5"), "5", ""), "");
+    EXPECT_FALSE(boost::filesystem::exists(old));
+    EXPECT_FALSE(segment_exists(old));
+    EXPECT_EQ(Token::ValidateToken(sign("young", "", "5"), "5", ""), "alice");
+}
+
+TEST_F(Sessions, TwoSessionsOfOneTokenBothProveRequests) {
+    ASSERT_TRUE(Token::CreateToken("alice", "same"));
+    ASSERT_TRUE(Token::CreateToken("alice", "same"));
+    EXPECT_EQ(entries().size(), 2u);
+    EXPECT_EQ(Token::ValidateToken(sign("same", "", "1"), "1", ""), "alice");
+    EXPECT_EQ(Token::ValidateToken(sign("same", "", "1"), "1", ""), "alice");
+    EXPECT_EQ(Token::ValidateToken(sign("same", "", "1"), "1", ""), "");
+}
+
+TEST_F(Sessions, MissingFolderProvesNothing) {
+    EXPECT_EQ(Token::ValidateToken(sign("s3cret", "", "1"), "1", ""), "");
+}
+
+}  // namespace
