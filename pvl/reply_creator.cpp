@@ -80,6 +80,9 @@ bool XMLReplyCreator::GetData(const std::string& resourceId, const std::string& 
         const std::string key = resourceId + "." + resourceType;
         LOG(debug) << "funcName=" << key;
         if (commands) return funcsMap2.at(key)(doc, element, *commands);
+        // A file or share command whose every parameter was refused comes without its list:
+        // nothing is done, and its response must not say that it succeeded.
+        if (!funcsMap.count(key) && funcsMap2.count(key)) pvl::mark_response_failed(element);
         return funcsMap.at(key)(doc, element);
     } catch (const std::out_of_range&) {
         LOG(error) << "Incorrect command '" << resourceId << "'";
