@@ -45,4 +45,24 @@ std::string got(const std::string& resource_id, const std::string& resource_type
            "</xs:response>\n";
 }
 
+std::vector<std::string> listed_shares(bool compact) {
+    const std::string response =
+        answer(R"(<xs:get id="c1" resource-id="Shares" resource-type="Share_Collection"/>)");
+    tinyxml2::XMLDocument document;
+    document.Parse(response.c_str());
+    const auto* collection = document.RootElement()
+                                 ->FirstChildElement("xs:result")
+                                 ->FirstChildElement("xs:get-s")
+                                 ->FirstChildElement("Share_Collection");
+    EXPECT_NE(collection, nullptr) << response;
+    std::vector<std::string> shares;
+    for (auto* share = collection ? collection->FirstChildElement() : nullptr; share;
+         share = share->NextSiblingElement()) {
+        tinyxml2::XMLPrinter printer(nullptr, compact);
+        share->Accept(&printer);
+        shares.emplace_back(printer.CStr());
+    }
+    return shares;
+}
+
 }  // namespace pvl_test

@@ -19,4 +19,7 @@ std::string answer(const std::string& command);
 std::string got(const std::string& resource_id, const std::string& resource_type,
                 const std::string& content);
 
+/// Each "Share" of the share collection reply, printed on its own from column 0 (or compact).
+std::vector<std::string> listed_shares(bool compact = false);
+
 }  // namespace pvl_test

@@ -2,7 +2,6 @@
 // volume and the access values of its first protocol.
 
 #include <gtest/gtest.h>
-#include <tinyxml2.h>
 
 #include <string>
 #include <vector>
@@ -12,28 +11,8 @@
 
 namespace {
 
+using pvl_test::listed_shares;
 using ShareReplies = ScratchRouterTest;
-
-// Each "Share" of the collection reply, printed on its own from column 0.
-std::vector<std::string> listed_shares() {
-    const std::string response = pvl_test::answer(
-        R"(<xs:get id="c1" resource-id="Shares" resource-type="Share_Collection"/>)");
-    tinyxml2::XMLDocument document;
-    document.Parse(response.c_str());
-    const auto* collection = document.RootElement()
-                                 ->FirstChildElement("xs:result")
-                                 ->FirstChildElement("xs:get-s")
-                                 ->FirstChildElement("Share_Collection");
-    EXPECT_NE(collection, nullptr) << response;
-    std::vector<std::string> shares;
-    for (auto* share = collection ? collection->FirstChildElement() : nullptr; share;
-         share = share->NextSiblingElement()) {
-        tinyxml2::XMLPrinter printer;
-        share->Accept(&printer);
-        shares.emplace_back(printer.CStr());
-    }
-    return shares;
-}
 
 struct Listed {
     std::string name, path, volume, owner, everyone, guests;
