@@ -6,7 +6,7 @@
 #include "device/file_operations.h"
 #include "device/folder_copy.h"
 #include "device/free_names.h"
-#include "device/permissions.h"
+#include "device/share_test.h"
 
 namespace fs = boost::filesystem;
 
@@ -19,7 +19,7 @@ void refuse_source(const fs::path& entry, entry_copy_result& result) {
 }
 
 void copy_tree(const fs::path& entry, const fs::path& target, durability durable,
-               entry_copy_result& result) {
+               share_test& shares, entry_copy_result& result) {
     switch (placement_of(entry, target)) {
         case placement::same:
             ++result.passed_over;
@@ -31,15 +31,15 @@ void copy_tree(const fs::path& entry, const fs::path& target, durability durable
         case placement::apart:
             break;
     }
-    const folder_copy_result copied = copy_folder_recursive(entry, target, durable);
+    const folder_copy_result copied = copy_folder_recursive(entry, target, durable, shares);
     result.failed += copied.failed;
     if (copied.walked && copied.failed == 0) ++result.copied;
 }
 
-void copy_one_file(const fs::path& entry, fs::path target, durability durable,
+void copy_one_file(const fs::path& entry, fs::path target, durability durable, share_test& shares,
                    entry_copy_result& result) {
     target = get_not_exist_path(target, false);
-    if (!shares::has_read_permission("", target.parent_path().string())) {
+    if (!shares.holds(target.parent_path().string())) {
         LOG(error) << "Cannot copy file - destionation path " << target.parent_path()
                    << " has no read permissions";
         result.refused = true;
@@ -57,23 +57,24 @@ void copy_one_file(const fs::path& entry, fs::path target, durability durable,
 }
 
 void copy_entry(const std::string& source, const std::string& destination, const std::string& name,
-                durability durable, entry_copy_result& result) {
+                durability durable, share_test& shares, entry_copy_result& result) {
     const std::optional<fs::path> entry = entry_of(source, name);
     if (!entry) return refuse_source(join(source, name), result);
     if (!fs::exists(*entry)) return;
-    if (!shares::has_read_permission("", entry->string())) return refuse_source(*entry, result);
+    if (!shares.holds(entry->string())) return refuse_source(*entry, result);
     const fs::path target = join(destination, name);
-    if (fs::is_directory(*entry)) return copy_tree(*entry, target, durable, result);
-    copy_one_file(*entry, target, durable, result);
+    if (fs::is_directory(*entry)) return copy_tree(*entry, target, durable, shares, result);
+    copy_one_file(*entry, target, durable, shares, result);
 }
 
 }  // namespace
 
 entry_copy_result copy_entries(const std::list<std::string>& names, const std::string& source,
-                               const std::string& destination, durability durable) {
+                               const std::string& destination, durability durable,
+                               share_test& shares) {
     entry_copy_result result;
     for (const std::string& name : names) {
-        copy_entry(source, destination, name, durable, result);
+        copy_entry(source, destination, name, durable, shares, result);
         if (result.refused) break;
     }
     return result;
@@ -83,8 +84,9 @@ int copy_files(const std::list<std::string>& names, const std::string& source,
                const std::string& destination) {
     if (holds_nul(source) || holds_nul(destination)) return -1;
     if (!fs::exists(source) || !fs::exists(destination)) return -1;
+    share_test shares;
     const entry_copy_result result =
-        copy_entries(names, source, destination, durability::when_the_system_writes);
+        copy_entries(names, source, destination, durability::when_the_system_writes, shares);
     return result.refused || result.failed > 0 ? 0 : 1;
 }
 

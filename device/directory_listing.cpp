@@ -7,14 +7,12 @@
 
 #include <boost/filesystem/operations.hpp>
 #include <cerrno>
-#include <list>
 #include <memory>
 #include <optional>
 
 #include "core/Log.h"
 #include "device/entry_paths.h"
-#include "device/share_access.h"
-#include "device/shares.h"
+#include "device/share_test.h"
 
 namespace HVS {
 namespace {
@@ -67,23 +65,6 @@ std::optional<File> record_of(DIR* folder, const dirent& entry) {
     return record;
 }
 
-// Links are rare on a USB volume, and a folder full of them must not list the shares once each:
-// they are listed at the first link and serve every link of this one listing.
-class link_test {
-  public:
-    explicit link_test(const std::string& dir) : dir_(dir) {}
-
-    bool stays_in_the_shares(const char* name) {
-        if (!shares_) shares_ = shares::list_shares();
-        return shares::may_access(shares::access_kind::read, *shares_, "", "",
-                                  join(dir_, name).string());
-    }
-
-  private:
-    const std::string& dir_;
-    std::optional<std::list<shares::share>> shares_;
-};
-
 }  // namespace
 
 bool get_file_list(const std::string& dir, std::vector<File>& out) {
@@ -95,14 +76,17 @@ bool get_file_list(const std::string& dir, std::vector<File>& out) {
         if (fd >= 0) ::close(fd);
         throw_for("Cannot open the folder", dir, error);
     }
-    link_test links(dir);
+    // Links are rare on a USB volume: the shares are listed only at the first one.
+    share_test shares;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(folder.get());
         if (entry == nullptr) break;
         if (entry->d_name[0] == '.') continue;
         LOG(debug) << "checking is regular file " << entry->d_name;
-        if (is_link(folder.get(), *entry) && !links.stays_in_the_shares(entry->d_name)) continue;
+        if (is_link(folder.get(), *entry) && !shares.holds(join(dir, entry->d_name).string())) {
+            continue;
+        }
         if (std::optional<File> record = record_of(folder.get(), *entry)) {
             out.push_back(std::move(*record));
         }

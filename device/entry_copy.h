@@ -5,6 +5,7 @@
 #include <string>
 
 #include "device/file_copy.h"
+#include "device/share_test.h"
 
 namespace HVS {
 
@@ -18,8 +19,10 @@ struct entry_copy_result {
 
 /// `copy_files` without its folder checks and with the tally that it sums up; see there. With
 /// `durability::on_disk` every file and folder made is on the disk when it returns, except the
-/// new names in `destination` itself, which the caller flushes.
+/// new names in `destination` itself, which the caller flushes. `shares` answers every share
+/// test of the copy.
 entry_copy_result copy_entries(const std::list<std::string>& names, const std::string& source,
-                               const std::string& destination, durability durable);
+                               const std::string& destination, durability durable,
+                               share_test& shares);
 
 }  // namespace HVS

@@ -12,7 +12,6 @@
 #include "core/Log.h"
 #include "device/free_names.h"
 #include "device/lexical_paths.h"
-#include "device/permissions.h"
 #include "device/reached_path.h"
 
 namespace fs = boost::filesystem;
@@ -32,7 +31,7 @@ std::optional<folder_identity> identity_of(const fs::path& folder) {
 // made, so that neither a link back up nor the copy itself is ever walked again.
 class tree_copier {
   public:
-    explicit tree_copier(durability durable) : durable_(durable) {}
+    tree_copier(durability durable, share_test& shares) : durable_(durable), shares_(shares) {}
 
     bool copy(const fs::path& source, const fs::path& destination);
     int failed() const { return failed_; }
@@ -48,6 +47,7 @@ class tree_copier {
     bool is_walked_or_made(const fs::path& folder) const;
 
     durability durable_;
+    share_test& shares_;
     std::vector<folder_identity> walking_;
     std::set<folder_identity> made_;
     int failed_ = 0;
@@ -80,7 +80,7 @@ std::optional<fs::path> tree_copier::make_destination(const fs::path& source,
     }
     destination = get_not_exist_path(destination, true);
     LOG(trace) << "newPath can be " << destination;
-    if (!shares::has_read_permission("", destination.parent_path().string())) {
+    if (!shares_.holds(destination.parent_path().string())) {
         LOG(error) << "Cannot copy file - destionation path " << destination.parent_path()
                    << " has no read permissions";
         return std::nullopt;
@@ -123,8 +123,7 @@ bool tree_copier::walk(const fs::path& source, const fs::path& destination) {
 // Gives false only when a sub-folder could not be made: that stops the walk of every level.
 bool tree_copier::copy_entry(const fs::path& entry, const fs::path& target) {
     try {
-        if (fs::is_symlink(fs::symlink_status(entry)) &&
-            !shares::has_read_permission("", entry.string())) {
+        if (fs::is_symlink(fs::symlink_status(entry)) && !shares_.holds(entry.string())) {
             leave_out(entry, "a link that leads out of the shares");
             return true;
         }
@@ -183,8 +182,8 @@ placement placement_of(const fs::path& a, const fs::path& b) {
 bool is_subfolder(fs::path a, fs::path b) { return placement_of(a, b) != placement::apart; }
 
 folder_copy_result copy_folder_recursive(const fs::path& source, const fs::path& destination,
-                                         durability durable) {
-    tree_copier copier(durable);
+                                         durability durable, share_test& shares) {
+    tree_copier copier(durable, shares);
     folder_copy_result result;
     result.walked = copier.copy(source, destination);
     result.failed = copier.failed();

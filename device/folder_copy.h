@@ -4,6 +4,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include "device/file_copy.h"
+#include "device/share_test.h"
 
 namespace HVS {
 
@@ -27,10 +28,10 @@ struct folder_copy_result {
 
 /// Copies the folder `source` with all it holds into a new folder at `destination`, or at the
 /// first free variant of that name (" (N)" after it). The destination's parent must lie in a
-/// share; every folder made is tested anew. Entries whose names begin with "." are copied too.
-/// Links are followed only where they stay within the shares; a link leading out of them, a
-/// folder that would copy the tree into itself or round a loop, and anything that is not a file
-/// or folder (pipe, device, socket) is left out with an error record and counts as failed, as
+/// share; every folder made is tested anew, by `shares`. Entries whose names begin with "." are
+/// copied too. Links are followed only where they stay within the shares; a link leading out of
+/// them, a folder that would copy the tree into itself or round a loop, and anything that is not a
+/// file or folder (pipe, device, socket) is left out with an error record and counts as failed, as
 /// does a file that cannot be copied (nothing of it is left). A sub-folder that cannot be made
 /// stops the walk of every level above it. Nothing copied is rolled back. With
 /// `durability::on_disk` every file and folder made is on the disk before the call returns.
@@ -38,6 +39,6 @@ struct folder_copy_result {
 /// `boost::filesystem::filesystem_error`; any other failure is a record and a count.
 folder_copy_result copy_folder_recursive(const boost::filesystem::path& source,
                                          const boost::filesystem::path& destination,
-                                         durability durable);
+                                         durability durable, share_test& shares);
 
 }  // namespace HVS

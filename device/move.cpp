@@ -5,8 +5,8 @@
 #include "device/entry_paths.h"
 #include "device/file_operations.h"
 #include "device/free_names.h"
-#include "device/permissions.h"
 #include "device/rename_no_replace.h"
+#include "device/share_test.h"
 
 namespace fs = boost::filesystem;
 
@@ -17,8 +17,9 @@ enum class step { done, failed, stop };
 
 // The stick may be pulled the moment we answer, so the copy is on disk before the source goes.
 bool move_by_copy(const std::string& name, const std::string& source,
-                  const std::string& destination) {
-    const entry_copy_result copied = copy_entries({name}, source, destination, durability::on_disk);
+                  const std::string& destination, share_test& shares) {
+    const entry_copy_result copied =
+        copy_entries({name}, source, destination, durability::on_disk, shares);
     // A dangling link has nothing to copy: it is passed over, and must not then be removed.
     if (copied.copied != 1 || copied.failed > 0) return false;
     if (flush_folder(destination)) return false;
@@ -30,14 +31,14 @@ step refuse_source(const fs::path& entry) {
     return step::stop;
 }
 
-step move_entry(const std::string& name, const std::string& source,
-                const std::string& destination) {
+step move_entry(const std::string& name, const std::string& source, const std::string& destination,
+                share_test& shares) {
     const std::optional<fs::path> entry = entry_of(source, name);
     if (!entry) return refuse_source(join(source, name));
     if (!fs::exists(fs::symlink_status(*entry))) return step::done;
-    if (!shares::has_read_permission("", entry->string())) return refuse_source(*entry);
+    if (!shares.holds(entry->string())) return refuse_source(*entry);
     const fs::path target = get_not_exist_path(join(destination, name), false);
-    if (!shares::has_read_permission("", target.parent_path().string())) {
+    if (!shares.holds(target.parent_path().string())) {
         LOG(error) << "Cannot move file - destionation path " << target.parent_path()
                    << " has no read permissions";
         return step::stop;
@@ -46,7 +47,7 @@ step move_entry(const std::string& name, const std::string& source,
     if (!failure) return step::done;
     if (failure == std::errc::cross_device_link) {
         LOG(debug) << "Cannot 'rename' - file is on another share";
-        if (move_by_copy(name, source, destination)) return step::done;
+        if (move_by_copy(name, source, destination, shares)) return step::done;
         LOG(error) << "Cannot move " << *entry << " to another volume whole; it stays";
         return step::failed;
     }
@@ -60,9 +61,10 @@ bool move_files(const std::list<std::string>& names, const std::string& source,
                 const std::string& destination) {
     if (holds_nul(source) || holds_nul(destination)) return false;
     if (!fs::exists(source) || !fs::exists(destination)) return false;
+    share_test shares;
     bool all_moved = true;
     for (const std::string& name : names) {
-        const step moved = move_entry(name, source, destination);
+        const step moved = move_entry(name, source, destination, shares);
         if (moved == step::stop) return false;
         all_moved = all_moved && moved == step::done;
     }

@@ -3,7 +3,7 @@
 #include "core/Log.h"
 #include "device/entry_paths.h"
 #include "device/file_operations.h"
-#include "device/permissions.h"
+#include "device/share_test.h"
 
 namespace fs = boost::filesystem;
 
@@ -34,11 +34,12 @@ int delete_file(const std::string& name, const std::string& folder) {
 
 int delete_files(const std::list<std::string>& names, const std::string& folder) {
     if (holds_nul(folder) || !fs::exists(folder)) return -1;
+    share_test shares;
     bool all_removed = true;
     for (const std::string& name : names) {
         const std::optional<fs::path> entry = entry_of(folder, name);
         if (entry && !is_there(*entry)) continue;
-        if (!entry || !shares::has_read_permission("", entry->string())) {
+        if (!entry || !shares.holds(entry->string())) {
             LOG(error) << "Cannot delete file - path " << (entry ? *entry : join(folder, name))
                        << " has no read permissions";
             return 0;

@@ -3,15 +3,16 @@
 #include "core/Log.h"
 #include "device/entry_paths.h"
 #include "device/file_operations.h"
-#include "device/permissions.h"
 #include "device/rename_no_replace.h"
+#include "device/share_test.h"
 
 namespace fs = boost::filesystem;
 
 namespace HVS {
 
 bool rename_file(const std::string& old_path, const std::string& new_name) {
-    if (!shares::has_read_permission("", old_path)) {
+    share_test shares;
+    if (!shares.holds(old_path)) {
         LOG(error) << "Cannot rename file - old path " << old_path << " has no read permissions";
         return false;
     }
@@ -22,7 +23,7 @@ bool rename_file(const std::string& old_path, const std::string& new_name) {
     const fs::path new_path = join(fs::path(old_path).parent_path(), new_name);
     const fs::path new_folder = new_path.parent_path();
     LOG(debug) << "newPath : " << new_path << " parent path is " << new_folder;
-    if (holds_nul(new_name) || !shares::has_read_permission("", new_folder.string())) {
+    if (holds_nul(new_name) || !shares.holds(new_folder.string())) {
         LOG(error) << "Cannot rename file - new path " << new_folder << " has no read permissions";
         return false;
     }

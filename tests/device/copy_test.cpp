@@ -34,7 +34,9 @@ TEST_F(Copy, CopiesATreeWithHiddenEntriesUnderAFreeName) {
     fs::create_symlink("track", music + "/album/inside_link");
     fs::create_directory(photos + "/album");
 
+    count_share_listings();
     EXPECT_EQ(HVS::copy_files({"album", "missing"}, music, photos), 1);
+    EXPECT_EQ(share_listings(), 1u);
 
     EXPECT_EQ(tree_contents(photos + "/album (1)"), (tree{
                                                         {".hidden", "folder"},

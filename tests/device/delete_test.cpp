@@ -37,7 +37,9 @@ TEST_F(Delete, RemovesFilesAndTreesButNeverWhatTheirLinksLeadTo) {
     fs::create_symlink(outside + "/keep", music + "/album/disc/keep");
     fs::create_symlink(music + "/nowhere", music + "/dangling");
 
+    count_share_listings();
     EXPECT_EQ(HVS::delete_files({"song.mp3", "album", "missing", "dangling"}, music), 1);
+    EXPECT_EQ(share_listings(), 1u);
 
     EXPECT_TRUE(fs::is_empty(music));
     EXPECT_EQ(tree_contents(outside), (std::map<std::string, std::string>{{"keep", "file: kept"}}));

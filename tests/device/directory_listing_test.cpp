@@ -73,9 +73,7 @@ TEST_F(ListingOfLinks, ShowsWhatALinkLeadsToOnlyWhereItStaysInTheShares) {
 }
 
 TEST_F(ListingOfLinks, ListsTheSharesOnceForAllItsLinks) {
-    router.replace_tool("nasctl_shares", "echo run >>\"$QVAGENT_ROOT/share_tool_runs\"\nexec \"" +
-                                             std::string(QVAGENT_SOURCE_DIR) +
-                                             "/platform/router/bin/nasctl_shares\" \"$@\"\n");
+    count_share_listings();
     write_file(photos + "/picture.jpg", "1234");
     for (const char* name : {"a", "b", "c", "d", "e"}) {
         fs::create_symlink(photos + "/picture.jpg", music + "/" + name);
@@ -83,7 +81,7 @@ TEST_F(ListingOfLinks, ListsTheSharesOnceForAllItsLinks) {
     std::vector<File> records;
     ASSERT_TRUE(HVS::get_file_list(music, records));
     EXPECT_EQ(records.size(), 5u);
-    EXPECT_EQ(read_file(router.path("share_tool_runs")), "run\n");
+    EXPECT_EQ(share_listings(), 1u);
 }
 
 TEST(Listing, AppendsToWhatTheListHolds) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/filesystem.hpp>
 #include <string>
 
@@ -23,6 +24,18 @@ class SharedFolders : public testing::Test {
             boost::filesystem::create_symlink(other.path(), public_share);
             other_volume = public_share;
         }
+    }
+
+    /// From here on, every share listing leaves a line in a file that `share_listings` counts.
+    void count_share_listings() {
+        router.replace_tool("nasctl_shares",
+                            "echo run >>\"$QVAGENT_ROOT/router/share_listings\"\nexec \"" +
+                                std::string(QVAGENT_SOURCE_DIR) +
+                                "/platform/router/bin/nasctl_shares\" \"$@\"\n");
+    }
+    std::size_t share_listings() const {
+        const std::string runs = router.state("share_listings");
+        return static_cast<std::size_t>(std::count(runs.begin(), runs.end(), '\n'));
     }
 
     /// False when there is no second file system here to move between.

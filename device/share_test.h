@@ -1,0 +1,26 @@
+#pragma once
+// The share test of one file operation, asked about every path that the operation touches.
+
+#include <list>
+#include <optional>
+#include <string>
+
+#include "device/records.h"
+
+namespace HVS {
+
+/// Decides, as `shares::has_read_permission` with no user does, whether a path lies in a share,
+/// the place that its links really lead to included. The shares are listed at the first
+/// question and serve every later question of the same object, so that an operation on many
+/// entries lists them once instead of once per entry. An object serves one operation and is
+/// dropped with it: nothing is kept from one operation to the next. Not for two threads at once.
+/// Failures of the share listing are not caught.
+class share_test {
+  public:
+    bool holds(const std::string& path);
+
+  private:
+    std::optional<std::list<shares::share>> listed_;
+};
+
+}  // namespace HVS
