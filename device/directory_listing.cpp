@@ -65,17 +65,22 @@ std::optional<File> record_of(DIR* folder, const dirent& entry) {
     return record;
 }
 
-}  // namespace
-
-bool get_file_list(const std::string& dir, std::vector<File>& out) {
-    if (holds_nul(dir) || !is_folder(dir)) return false;
+open_folder open_for_listing(const std::string& dir) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const open_folder folder(fd < 0 ? nullptr : ::fdopendir(fd));
+    open_folder folder(fd < 0 ? nullptr : ::fdopendir(fd));
     if (!folder) {
         const int error = errno;
         if (fd >= 0) ::close(fd);
         throw_for("Cannot open the folder", dir, error);
     }
+    return folder;
+}
+
+}  // namespace
+
+bool get_file_list(const std::string& dir, std::vector<File>& out) {
+    if (holds_nul(dir) || !is_folder(dir)) return false;
+    const open_folder folder = open_for_listing(dir);
     // Links are rare on a USB volume: the shares are listed only at the first one.
     share_test shares;
     for (;;) {

@@ -1,12 +1,12 @@
 #pragma once
 // The file operations of the PVL file commands: rename, remove, copy, move, make a folder.
 //
-// Every operation asks the share test (`shares::has_read_permission` with no user) about each
-// path that it reads, lists, writes, creates or removes, and touches nothing that fails it; the
-// requester's own rights are settled before a command gets here. Entry names are joined to their
-// folder by `join`; a name that comes out at or above its folder ("", ".", "x/..", "..") or holds
-// a NUL byte is refused like a path outside the shares. Nothing existing is ever replaced: copies
-// and moves take a free name (`get_not_exist_path`), and a rename onto a taken name fails.
+// Every operation asks the share test (`share_test`: the shares listed once per operation) about
+// each path that it reads, lists, writes, creates or removes, and touches nothing that fails it;
+// the requester's own rights are settled before a command gets here. Entry names are joined to
+// their folder by `join`; a name that comes out at or above its folder ("", ".", "x/..", "..") or
+// holds a NUL byte is refused like a path outside the shares. Nothing existing is ever replaced:
+// copies and moves take a free name (`get_not_exist_path`), and a rename onto a taken name fails.
 //
 // No state, no lock: any number of operations may run at once on any threads. Failures are
 // results and error records; where a line below says "throws", a
