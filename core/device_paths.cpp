@@ -19,17 +19,18 @@ const fixed_entry fixed_paths[] = {
     {fixed_path::net_class_folder, "/sys/class/net/"},
 };
 
-}  // namespace
-
-std::string device_rooted(const std::string& path) {
+// `path` as on the router, under QVAGENT_ROOT when that is set.
+std::string rooted(const std::string& path) {
     const char* root = std::getenv("QVAGENT_ROOT");
     if (root == nullptr || *root == '\0') return path;
     return root + path;
 }
 
+}  // namespace
+
 std::string device_path(fixed_path which) {
     for (const auto& entry : fixed_paths) {
-        if (entry.which == which) return device_rooted(entry.path);
+        if (entry.which == which) return rooted(entry.path);
     }
     return {};  // unreachable while the table lists every enumerator
 }

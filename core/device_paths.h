@@ -20,6 +20,3 @@ enum class fixed_path {
 
 /// The path of `which`, under QVAGENT_ROOT when that is set.
 std::string device_path(fixed_path which);
-
-/// `path` (absolute, as on the router) under QVAGENT_ROOT when that is set, else unchanged.
-std::string device_rooted(const std::string& path);
