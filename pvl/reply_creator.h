@@ -53,10 +53,9 @@ class XMLReplyCreator {
     static bool Users(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element);
     static bool CloudOwner(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element);
 
-    // Command builders (`funcsMap2`). Each carries out the first entry of `commands` and writes
-    // the outcome into `element` or the response that holds it; false, with nothing done, when
-    // the list is empty or starts with a tag the builder does not serve. `FSGrabNode` instead
-    // lists every entry tagged `FS_GRAB` and replaces the content of the element's parent.
+    // Command builders (`funcsMap2`). Each carries out the first entry of `commands` (all of them
+    // for a listing) and writes the outcome into `element` or the response that holds it. False,
+    // with nothing done, when the list is empty or starts with a tag the builder does not serve.
     static bool FSGrabNode(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element,
                            const XMLRequestProcessor::Command_list& commands);
     static bool FSRename(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element,

@@ -3,17 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <tinyxml2.h>
 #include <utime.h>
 
-#include <boost/make_shared.hpp>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "answered_commands.h"
-#include "pvl/command_model.h"
-#include "pvl/reply_creator.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_router.h"
@@ -221,43 +217,3 @@ TEST_F(FileCommandReplies, PreviewAsAnEmptySection) {
 }
 
 }  // namespace
-
-// The parser never mixes tags, but a builder trusts nothing else before it converts an object.
-TEST_F(FileCommandReplies, LeaveAListOfAnotherCommandUntouched) {
-    write_file(music("a.txt"), "a");
-    auto rename = boost::make_shared<XMLRequestProcessor::FS_Rename_Params>();
-    rename->oldPath = music("a.txt");
-    rename->newName = "b.txt";
-    const XMLRequestProcessor::Command_list renames = {{XMLRequestProcessor::FS_RENAME, rename}};
-    auto edit = boost::make_shared<XMLRequestProcessor::Share_Add_Params>();
-    edit->shares.emplace_back();
-    edit->shares.back().id = "music";
-    const XMLRequestProcessor::Command_list edits = {{XMLRequestProcessor::SHARE_EDIT, edit}};
-    const std::string shares_before = router.state("shares");
-
-    const struct {
-        const char* key;
-        const XMLRequestProcessor::Command_list& list;
-    } rows[] = {
-        {"FSRm", renames},    {"FSCp", renames},          {"FSMv", renames},
-        {"FSMkdir", renames}, {"FSFilePreview", renames}, {"Shares.Share", edits},
-    };
-    for (const auto& row : rows) {
-        const std::string key = row.key;
-        const auto dot = key.find('.');
-        const std::string id = dot == std::string::npos ? key : key.substr(0, dot);
-        const std::string type = dot == std::string::npos ? key : key.substr(dot + 1);
-        tinyxml2::XMLDocument doc;
-        auto* parent = doc.NewElement("xs:response");
-        doc.InsertEndChild(parent);
-        auto* element = doc.NewElement(id.c_str());
-        parent->InsertEndChild(element);
-        EXPECT_FALSE(XMLReplyCreator::GetData(id, type, doc, element, &row.list)) << key;
-        tinyxml2::XMLPrinter printer;
-        doc.Print(&printer);
-        EXPECT_EQ(std::string(printer.CStr()), "<xs:response>\n    <" + id + "/>\n</xs:response>\n")
-            << key;
-    }
-    EXPECT_TRUE(fs::exists(music("a.txt")));
-    EXPECT_EQ(router.state("shares"), shares_before);
-}

@@ -1,0 +1,28 @@
+// The words of the local side: a request run at once, an upload, the check of a local request.
+
+#include <qvagent/qvagent.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "words.h"
+
+int local_word(const arguments& args) {
+    if (args.empty()) throw usage_error("local needs a command family");
+    const std::string& family = args.front();
+    auto transaction = std::make_shared<Transaction>("", true);
+    for (auto param = args.begin() + 1; param != args.end(); ++param) {
+        transaction->addRequestParam(*param);
+    }
+    // From the environment, so that no password shows in the process list.
+    if (const char* auth = std::getenv("QVAGENT_AUTH")) transaction->setAuthInfo(auth);
+    print_answer(LocalHandler(family).execute(transaction));
+    const ETransactionCode code = transaction->getCode();
+    if (code == CODE_FAILED || code == CODE_UNDEFINED) {
+        std::fprintf(stderr, "qvagentd: the %s request failed with code %d\n", family.c_str(),
+                     static_cast<int>(code));
+        return 1;
+    }
+    return 0;
+}

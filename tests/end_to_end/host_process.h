@@ -1,0 +1,52 @@
+#pragma once
+// The built qvagentd run as a child process, with pipes on its three standard streams.
+//
+// Not thread-safe. The child inherits the test's environment (set up a scratch router first),
+// plus the variables given to start(). Only the test's own child is ever signalled.
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class HostProcess {
+  public:
+    /// Starts qvagentd with `args`; throws std::runtime_error when it cannot.
+    explicit HostProcess(const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& extra_env = {});
+    ~HostProcess();  // kills a child still running, and reaps it
+    HostProcess(const HostProcess&) = delete;
+    HostProcess& operator=(const HostProcess&) = delete;
+
+    pid_t pid() const { return child; }
+    void write_input(const std::string& text);
+    void close_input();
+    void terminate();  // SIGTERM to the child
+
+    /// Waits for the child's exit; its status as waitpid gives it.
+    int wait_exit();
+    /// Reads standard output and standard error to their end, which comes when every process
+    /// holding them has closed them (a daemon that the child left behind included).
+    void read_outputs();
+
+    const std::string& out() const { return out_; }
+    const std::string& err() const { return err_; }
+
+  private:
+    pid_t child = -1;
+    int input = -1, output = -1, errors = -1;
+    std::string out_, err_;
+};
+
+struct HostRun {
+    int status;  // as waitpid gives it
+    std::string out, err;
+};
+
+/// Runs qvagentd to its end with `input` on its standard input.
+HostRun run_host(const std::vector<std::string>& args, const std::string& input = "",
+                 const std::map<std::string, std::string>& extra_env = {});
+
+/// The exit code of a normal exit, -1 for a signal.
+int exit_code(int status);

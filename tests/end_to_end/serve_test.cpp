@@ -1,0 +1,100 @@
+// The stand-in host's serving loop, run as a child process against a scratch router, with the
+// replies caught by a loopback cloud.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "host_process.h"
+#include "remote_requests.h"
+#include "tests/support/loopback_cloud.h"
+#include "tests/support/scratch_router.h"
+
+namespace {
+
+class Serve : public ScratchRouterTest {
+  protected:
+    std::string request(const std::string& guid) const {
+        return system_facts_request(guid, "alice:password", cloud.url("/reply")) + "\n";
+    }
+
+    LoopbackCloud cloud;
+};
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(Serve, AnswersEveryLineAtItsCallbackBeforeItExits) {
+    const HostRun run = run_host({"serve"}, request("g1") + "\n" + request("g2"));
+
+    EXPECT_EQ(exit_code(run.status), 0) << run.err;
+    // Both replies are in before the host has gone.
+    ASSERT_EQ(cloud.request_count(), 2);
+    std::set<std::string> guids;
+    for (int i = 0; i < 2; ++i) {
+        const auto reply = cloud.next_request();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->method, "POST");
+        EXPECT_EQ(reply->path, "/reply");
+        EXPECT_EQ(reply->header("Authorization"), device_credentials);
+        EXPECT_NE(reply->body.find(R"(method="sendpvl" code="0")"), std::string::npos)
+            << reply->body;
+        EXPECT_NE(reply->body.find("&lt;Model&gt;QV-R100&lt;/Model&gt;"), std::string::npos);
+        guids.insert(reply->body.substr(reply->body.find("<guid>") + 6, 2));
+    }
+    EXPECT_EQ(guids, (std::set<std::string>{"g1", "g2"}));
+}
+
+TEST_F(Serve, LetsTheRequestInFlightAnswerWhenSIGTERMArrives) {
+    // The user tool of the first request holds on until the test lets it go, so the signal
+    // surely arrives while that request is in flight.
+    const std::string started = router.path("started"), go = router.path("go");
+    ASSERT_EQ(mkfifo(started.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
+    router.replace_tool("nasctl_users",
+                        "if [ ! -e \"$QVAGENT_ROOT/released\" ]; then\n"
+                        "  : >\"$QVAGENT_ROOT/released\"\n"
+                        "  echo started >\"$QVAGENT_ROOT/started\"\n"
+                        "  read go <\"$QVAGENT_ROOT/go\"\n"
+                        "fi\n"
+                        "exec \"" QVAGENT_SOURCE_DIR "/platform/router/bin/nasctl_users\" \"$@\"");
+    HostProcess host({"serve"});
+    host.write_input(request("g1"));
+    EXPECT_EQ(file_text(started), "started\n");
+
+    host.terminate();
+    std::ofstream(go) << "go\n";
+
+    EXPECT_EQ(exit_code(host.wait_exit()), 0);
+    EXPECT_EQ(cloud.request_count(), 1);  // standard input is still open
+}
+
+TEST_F(Serve, AsADaemonWritesItsPidFileAndServesTheInheritedInput) {
+    HostProcess host({"serve", "--daemon"});
+    const pid_t starter = host.pid();
+    EXPECT_EQ(exit_code(host.wait_exit()), 0);  // the starting process leaves at once
+
+    host.write_input(request("g1"));
+    const auto reply = cloud.next_request();
+    ASSERT_TRUE(reply);
+    EXPECT_NE(reply->body.find("<guid>g1</guid>"), std::string::npos);
+    const std::string pid = file_text(router.path("var/run/qvagentd.pid"));
+    EXPECT_FALSE(pid.empty());
+    EXPECT_NE(pid, std::to_string(starter));
+
+    host.close_input();
+    host.read_outputs();  // ends when the daemon, the last holder of its output, has gone
+    EXPECT_EQ(host.err(), "");
+}
+
+}  // namespace
