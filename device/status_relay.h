@@ -2,24 +2,20 @@
 // The relay between the agent and one child program, for `run_child` alone.
 //
 // The daemon ignores SIGCHLD, and then the kernel reaps every child that ends at once, so that
-// waitpid() can only say ECHILD: the status is lost. Cloning a child with no exit signal would
-// keep it for us, but exec gives every program SIGCHLD as its exit signal again. So the program
-// runs under a relay: a copy of the agent, cloned with no exit signal (kept until we wait for it
-// with __WALL, whatever SIGCHLD's disposition, and out of reach of any other wait() in the
-// process), that sets every signal back to its default, puts the standard streams in place,
-// closes every other descriptor, starts the program, waits for it and writes its wait status
-// into a pipe.
+// waitpid() can only say ECHILD: the status is lost. So the program runs under a relay: a forked
+// copy of the agent that sets every signal back to its default (SIGCHLD included, so it can wait
+// for its own child), puts the standard streams in place, closes every other descriptor, starts
+// the program, waits for it and writes its wait status into a pipe. The relay itself is waited
+// for only while the kernel does not reap it, so that it leaves no zombie either way.
 
 #include <sys/types.h>
-
-#include <vector>
 
 #include "device/unique_fd.h"
 
 namespace HVS {
 
 /// What the relay and the program need, prepared before the relay exists: both are copies of a
-/// threaded process, so between clone and exec they may only make system calls.
+/// threaded process, so between fork and exec they may only make system calls.
 struct launch {
     const char* program;     ///< path for execve
     char* const* argv;       ///< null-terminated
@@ -48,8 +44,8 @@ class status_relay {
   private:
     void reap();
 
-    std::vector<char> stacks_ = std::vector<char>(128 * 1024);  // the relay's and the program's
     pid_t pid_ = -1;
+    bool reaped_by_kernel_ = false;
 };
 
 }  // namespace HVS

@@ -56,7 +56,7 @@ TEST(NvramHelpers, LeaveTheOutputAloneForAMissingKey) {
 }
 
 std::string run_tool(const std::string& arguments) {
-    const std::string line = QVAGENT_BINARY_DIR "/platform/nvram " + arguments;
+    const std::string line = QVAGENT_TOOLS_DIR "/nvram " + arguments;
     FILE* pipe = popen(line.c_str(), "r");
     if (pipe == nullptr) return "cannot run";
     std::string out;

@@ -62,8 +62,8 @@ ScratchRouter::ScratchRouter()
     const std::string source = QVAGENT_SOURCE_DIR;
     setenv("QVAGENT_ROOT", root_.c_str(), 1);
     const std::string path = root_ + "/bin:" + source +
-                             "/platform/router/bin:" + QVAGENT_BINARY_DIR +
-                             "/platform:" + old_path_.value_or("/bin:/usr/bin");
+                             "/platform/router/bin:" + QVAGENT_TOOLS_DIR + ":" +
+                             old_path_.value_or("/bin:/usr/bin");
     setenv("PATH", path.c_str(), 1);
     const run_result made = run({source + "/platform/router/make-scratch-router", root_});
     if (made.status != 0) {
