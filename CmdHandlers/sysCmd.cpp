@@ -2,11 +2,63 @@
 
 #include <qvagent/Transaction.h>
 
-sysCmd::sysCmd() = default;
+#include "CmdHandlers/authentication.h"
+#include "CmdHandlers/command_arguments.h"
+#include "CmdHandlers/sys_operations.h"
+#include "core/Log.h"
 
+namespace sys_operations {
+
+operation find(const std::string& word) {
+    static const struct {
+        const char* word;
+        operation run;
+    } operations[] = {
+        {"unregister", unregister},
+        {"adduser", add_user},
+        {"deleteuser", delete_user},
+        {"updateuser", update_user},
+        {"inviteuser", invite_user},
+        {"confirminvite", confirm_invite},
+        {"initlocalsession", init_local_session},
+        {"addremoteuser", add_remote_user},
+    };
+    for (const auto& entry : operations) {
+        if (word == entry.word) return entry.run;
+    }
+    return nullptr;
+}
+
+}  // namespace sys_operations
+
+sysCmd::sysCmd() = default;
 sysCmd::~sysCmd() = default;
 
 void sysCmd::execute(Transaction* transaction) {
-    transaction->setCode(CODE_FAILED);
-    transaction->addResponseParam("not built");
+    LOG(info) << "syscmd:execute(Transaction *const pTx) start";
+    transaction->setMoniker("/root/devices");
+    transaction->setMethod("userstate");
+    transaction->setBodyType("jobstate");
+    std::string result = "system command failed";
+
+    const command_arguments arguments(*transaction);
+    if (const auto word = arguments.argument(0)) {
+        const Authentication caller = authenticate_caller(transaction->getAuthInfo());
+        if (!caller.accepted) {
+            transaction->addResponseParam(caller.refusal);
+            transaction->setCode(CODE_FAILED);
+            return;
+        }
+        const std::string operation_word = trimmed(*word);
+        if (const auto run = sys_operations::find(operation_word)) {
+            run(*transaction, arguments, result);
+        } else {
+            LOG(error) << "syscmd: unknown operation: " << operation_word;
+            result = "operation unknown";
+        }
+    } else {
+        LOG(error) << "syscmd: getRequestParam() failed";
+        result = "getRequestParam() failed";
+    }
+    transaction->addResponseParam(result);
 }

@@ -1,0 +1,53 @@
+// The "sys" operations beyond the sharing users: local sessions, remote users and unregistering.
+
+#include <qvagent/Token.h>
+#include <qvagent/Transaction.h>
+
+#include "CmdHandlers/command_arguments.h"
+#include "CmdHandlers/sys_operations.h"
+#include "core/Log.h"
+#include "device/local_access.h"
+#include "device/run_tool.h"
+#include "device/users.h"
+
+namespace sys_operations {
+
+void unregister(Transaction& transaction, const command_arguments&, std::string& result) {
+    LOG(debug) << "We will call unregister";
+    // The first command ends the daemon that hosts the agent; the tool's status decides.
+    if (HVS::run_shell("kill -SIGTERM `pidof qvagentd` | quorvane_unregister") == 0) {
+        transaction.setCode(CODE_OK);
+        result = "success";
+    } else {
+        transaction.setCode(CODE_FAILED);
+        result = "unregister failed";
+    }
+}
+
+void init_local_session(Transaction& transaction, const command_arguments& arguments,
+                        std::string& result) {
+    const auto name = arguments.argument(1);
+    const auto token = name ? arguments.argument(2) : std::nullopt;
+    if (!token) return missing_arguments_of_update(result);
+    LOG(debug) << "syscmd:initlocalsession " << *name << " and token ";
+    if (Token::CreateToken(*name, *token)) {
+        HVS::set_porvik_allow_origin();
+        transaction.setCode(CODE_OK);
+        result = "success";
+    } else {
+        transaction.setCode(CODE_FAILED);
+        result = "failure";
+    }
+}
+
+void add_remote_user(Transaction& transaction, const command_arguments& arguments,
+                     std::string& result) {
+    const auto name = arguments.argument(1);
+    if (!name) return missing_arguments_of_update(result);
+    LOG(debug) << "syscmd:addremoteused " << *name;
+    const bool added = HVS::users::add_remote_user(*name);
+    transaction.setCode(added ? CODE_OK : CODE_FAILED);
+    result = added ? "success" : "failure";
+}
+
+}  // namespace sys_operations
