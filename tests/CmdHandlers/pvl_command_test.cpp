@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/base64.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ struct CommandCase {
     Request request;
     ETransactionCode code;
     std::vector<std::string> responses;
+    std::string record;  // the path's own record; "pvlcmd:execute end" follows it where the
+                         // document was processed
 };
 
 void PrintTo(const CommandCase& c, std::ostream* out) { *out << c.name; }
@@ -65,7 +68,12 @@ class PvlCommand : public testing::TestWithParam<CommandCase> {};
 TEST_P(PvlCommand, AnswersThroughTheTransactionWithTheReplyWordsSet) {
     const auto shared = GetParam().request.make();
     Transaction& transaction = *shared;
+    const LogRecords records;
     LocalHandler("pvl").execute(shared);
+    EXPECT_EQ(records.count_exact(GetParam().record), 1) << records.text();
+    const bool processed =
+        GetParam().code == CODE_OK || GetParam().record.rfind("pvlcmd: catch", 0) == 0;
+    EXPECT_EQ(records.count_exact("pvlcmd:execute end"), processed ? 1 : 0);
     EXPECT_EQ(transaction.getCode(), GetParam().code);
     EXPECT_EQ(responses(transaction), GetParam().responses);
     EXPECT_EQ(transaction.getMoniker(), "/root/devices");
@@ -79,33 +87,47 @@ const char* const url = "aHR0cDovLzEyNy4wLjAuMTo5Lw==";  // "http://127.0.0.1:9/
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, PvlCommand,
-    testing::Values(
-        CommandCase{"LocalDocumentIsAnsweredAsItStands", local({"0", document}), CODE_OK, {answer}},
-        CommandCase{"LocalDocumentInBase64IsNoXml",
-                    local({"0", base64_encode(document)}),
-                    CODE_OK,
-                    {empty_answer}},
-        CommandCase{"LocalWithoutDocument",
-                    local({"0"}),
-                    CODE_FAILED,
-                    {"failed extracting PVL param from request"}},
-        CommandCase{"LocalEmptyDocumentIsLeftUnanswered", local({"0", ""}), CODE_UNDEFINED, {}},
-        CommandCase{"LocalDocumentThatLacksARequiredAttribute",
-                    local({"0", R"(<r xmlns:xs="x" dst="d"/>)"}),
-                    CODE_FAILED,
-                    {"failed routing PVL to dbbroker"}},
-        CommandCase{"RemoteWithoutDocumentNeverTakesTheAuthInfoForIt",
-                    remote({"0", auth, url}),
-                    CODE_FAILED,
-                    {"failed extracting PVL param from request"}},
-        CommandCase{"RemoteWithoutAuthInfo",
-                    remote({"0", base64_encode(document), "", url}),
-                    CODE_FAILED,
-                    {"Cannot authentificate user! No auth credentials."}},
-        CommandCase{"RemoteAuthInfoWithoutColon",
-                    remote({"0", base64_encode(document), base64_encode("owner"), url}),
-                    CODE_FAILED,
-                    {"Cannot authentificate user! Auth information in wrong format."}}),
+    testing::Values(CommandCase{"LocalDocumentIsAnsweredAsItStands",
+                                local({"0", document}),
+                                CODE_OK,
+                                {answer},
+                                "rp.buildXMLResponse()"},
+                    CommandCase{"LocalDocumentInBase64IsNoXml",
+                                local({"0", base64_encode(document)}),
+                                CODE_OK,
+                                {empty_answer},
+                                "Cannot parse PVL!"},
+                    CommandCase{"LocalWithoutDocument",
+                                local({"0"}),
+                                CODE_FAILED,
+                                {"failed extracting PVL param from request"},
+                                "pvlcmd:failed extracting PVL param from request."},
+                    CommandCase{"LocalEmptyDocumentIsLeftUnanswered",
+                                local({"0", ""}),
+                                CODE_UNDEFINED,
+                                {},
+                                "Error! pvl is empty"},
+                    CommandCase{
+                        "LocalDocumentThatLacksARequiredAttribute",
+                        local({"0", R"(<r xmlns:xs="x" dst="d"/>)"}),
+                        CODE_FAILED,
+                        {"failed routing PVL to dbbroker"},
+                        "pvlcmd: catch exception: attribute \"src\" missing in element \"r\""},
+                    CommandCase{"RemoteWithoutDocumentNeverTakesTheAuthInfoForIt",
+                                remote({"0", auth, url}),
+                                CODE_FAILED,
+                                {"failed extracting PVL param from request"},
+                                "pvlcmd:failed extracting PVL param from request."},
+                    CommandCase{"RemoteWithoutAuthInfo",
+                                remote({"0", base64_encode(document), "", url}),
+                                CODE_FAILED,
+                                {"Cannot authentificate user! No auth credentials."},
+                                "Cannot authentificate user! No auth credentials"},
+                    CommandCase{"RemoteAuthInfoWithoutColon",
+                                remote({"0", base64_encode(document), base64_encode("owner"), url}),
+                                CODE_FAILED,
+                                {"Cannot authentificate user! Auth information in wrong format."},
+                                "Cannot authentificate user! Auth information in wrong format."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

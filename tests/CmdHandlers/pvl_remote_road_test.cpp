@@ -19,12 +19,6 @@
 
 namespace {
 
-class CaptureRecords : public testing::Environment {
-  public:
-    void SetUp() override { capture_log_records(); }
-};
-const auto* const capture = testing::AddGlobalTestEnvironment(new CaptureRecords);
-
 const std::string password = "Zebra-Quartz-91";
 
 class PvlRemoteRoad : public ScratchRouterTest {
