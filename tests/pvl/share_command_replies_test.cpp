@@ -55,6 +55,11 @@ std::string remove(const std::string& name) {
            name + R"("/>)";
 }
 
+// A cifs access list that lets alice read and nobody else in.
+const std::string alice_reads =
+    "<Protocol_List><cifs><User_List><User><User_Id>101</User_Id><Access>ReadOnly</Access>"
+    "</User></User_List></cifs></Protocol_List>";
+
 class ShareCommandReplies : public ScratchRouterTest {
   protected:
     // The tool's line of the share `name`: number, name, path, then the cifs, http and afp lists.
@@ -94,9 +99,6 @@ TEST_F(ShareCommandReplies, DeleteAShareAndAnswerFailedForOneThatIsNotThere) {
 }
 
 TEST_F(ShareCommandReplies, EditEveryShareAndAnswerFailedWhenOneIsUnknown) {
-    const std::string alice_reads =
-        "<Protocol_List><cifs><User_List><User><User_Id>101</User_Id><Access>ReadOnly</Access>"
-        "</User></User_List></cifs></Protocol_List>";
     EXPECT_EQ(answer(edit("<Share id=\"nothing\">" + alice_reads + "</Share><Share id=\"music\">" +
                           alice_reads + "</Share>")),
               response("failed", "xs:set", "Share_Collection"));
@@ -104,6 +106,16 @@ TEST_F(ShareCommandReplies, EditEveryShareAndAnswerFailedWhenOneIsUnknown) {
     EXPECT_EQ(answer(edit("<Share id=\"photos\">" + alice_reads + "</Share>")),
               response("success", "xs:set", "Share_Collection"));
     EXPECT_EQ(cifs_of("photos"), "alice:");
+}
+
+TEST_F(ShareCommandReplies, EditOnlyTheSharesOfTheFirstCollection) {
+    const std::string photos_before = line_of("photos");
+    EXPECT_EQ(answer(edit("<Share id=\"music\">" + alice_reads +
+                          "</Share></Share_Collection><Share_Collection><Share id=\"photos\">" +
+                          alice_reads + "</Share>")),
+              response("success", "xs:set", "Share_Collection"));
+    EXPECT_EQ(cifs_of("music"), "alice:");
+    EXPECT_EQ(line_of("photos"), photos_before);
 }
 
 TEST_F(ShareCommandReplies, AnswerFailedWithNothingDoneWhenNoParametersAreValid) {
