@@ -1,0 +1,117 @@
+// The "fs" transfers: an upload of a device file to the cloud through the transfer tool, and the
+// start of a download into the device through the downloader. Neither is answered.
+
+#include <qvagent/Transaction.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include "CmdHandlers/command_arguments.h"
+#include "CmdHandlers/fs_operations.h"
+#include "CmdHandlers/upload_request.h"
+#include "core/Log.h"
+#include "core/base64.h"
+#include "core/device_paths.h"
+#include "core/nvram_helpers.h"
+#include "device/permissions.h"
+#include "device/run_tool.h"
+
+namespace fs_operations {
+namespace {
+
+std::string nvram_text(const char* key) {
+    std::string value;
+    nvram_get_value(key, value);
+    return value;
+}
+
+// Only an http or https address and a header of one line are handed on: the tool would take an
+// option or a file address as writing anywhere on the router.
+bool refuses_target(const std::string& url, const std::string& guid) {
+    if (!is_http_url(url)) {
+        LOG(error) << "Cannot upload file - the target is no http or https address";
+        return true;
+    }
+    if (has_control_character(guid)) {
+        LOG(error) << "Cannot upload file - the guid holds a control character";
+        return true;
+    }
+    return false;
+}
+
+void send(Transaction& transaction, const std::string& path, const std::string& url) {
+    const std::string config =
+        credentials_config(nvram_text("quorvane_hostname"), nvram_text("quorvane_password"));
+    HVS::run_child(
+        {upload_arguments(escape_upload_path(path), "IO-Token: " + transaction.getGuid(), url),
+         HVS::child_output::discard, config});
+    transaction.setCode(CODE_NOREPLY);
+}
+
+}  // namespace
+
+void upload(Transaction& transaction, const command_arguments& arguments, std::string& pending) {
+    transaction.setMethod("upload");
+    const auto received = arguments.argument(1);
+    if (!received) {
+        pending = "getRequestParam(1) failed";
+        LOG(error) << "<fscmd::execute> [upload] getRequestParam(1) failed";
+        return;
+    }
+    const std::string path = trimmed(*received);
+    LOG(debug) << "fscmd: upload outfilename=" << path;
+    transaction.addResponseParam(path);
+    boost::system::error_code failure;
+    const auto status = boost::filesystem::status(path, failure);
+    if (status.type() == boost::filesystem::status_error) {
+        LOG(error) << "<fscmd::execute> cannot examine path: " << path;
+        return;
+    }
+    if (!boost::filesystem::exists(status)) {
+        LOG(error) << "<fscmd::execute> path doesn't exist: " << path;
+        return;
+    }
+    if (boost::filesystem::is_directory(status)) return;
+    pending = "file is opened to be upload";
+    if (!HVS::shares::has_read_permission("", path)) {
+        LOG(error) << "Cannot upload file - path " << path << " has no read permissions";
+        return;
+    }
+    const std::string url = base64_decode(arguments.argument(2).value_or(""));
+    if (refuses_target(url, transaction.getGuid())) return;
+    send(transaction, path, url);
+}
+
+void download(Transaction& transaction, const command_arguments& arguments, std::string& pending) {
+    LOG(debug) << "fscmd: download stream operation";
+    transaction.setMethod("downloadstream");
+    transaction.setCode(CODE_NOREPLY);
+    std::string fields[7];
+    for (const int index : {4, 5, 3}) {
+        const auto field = arguments.field(index);
+        if (!field) {
+            LOG(error) << "<fscmd::execute> [download] getRequestParam(1,2,3) failed";
+            pending = "getRequestParam(1,2,3) failed";
+            return;
+        }
+        fields[index] = trimmed(*field);
+    }
+    fields[6] = arguments.field(6).value_or("");
+    const std::string& guid = transaction.getGuid();
+    if (!guid.empty() && guid[0] == '-') {
+        LOG(error) << "Cannot download - the guid would be taken for an option";
+        transaction.setCode(CODE_FAILED);
+        return;
+    }
+    // The fields reach the downloader as they are; the record leaves out the caller's auth info.
+    std::string argument = guid, shown = guid;
+    for (const int index : {6, 3, 4, 5}) {
+        argument += ":" + fields[index];
+        shown += ":" + (arguments.is_auth_field(index) ? std::string() : fields[index]);
+    }
+    const std::string program = device_path(fixed_path::downloader_program);
+    LOG(debug) << "run string is " << program << " \"" << shown << "\"";
+    HVS::run_child({{program, argument}, HVS::child_output::discard, std::nullopt});
+    pending = "ok";
+}
+
+}  // namespace fs_operations

@@ -1,0 +1,171 @@
+// Uploads through the real transfer tool to a loopback cloud. A stand-in in front of the tool
+// notes its argument list, then runs the machine's own.
+
+#include <boost/filesystem.hpp>
+#include <boost/filesystem/fstream.hpp>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "tests/CmdHandlers/command_requests.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/loopback_cloud.h"
+#include "tests/support/scratch_router.h"
+
+namespace {
+
+namespace fs = boost::filesystem;
+const std::string alice = "alice:password";
+
+std::string random_bytes(std::size_t count) {
+    std::mt19937 draw(7);
+    std::string bytes(count, '\0');
+    for (char& c : bytes) c = static_cast<char>(draw());
+    return bytes;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class Upload : public ScratchRouterTest {
+  protected:
+    void SetUp() override {
+        // The router's own bin folder, where this stand-in lies, leads PATH: the rest finds the
+        // machine's tool. Proxies of the machine would take the loopback request elsewhere.
+        router.replace_tool("curl",
+                            "printf '[%s]\\n' \"$@\" >>\"$QVAGENT_ROOT/curl_arguments\"\n"
+                            "unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY ALL_PROXY\n"
+                            "PATH=${PATH#*:} exec curl \"$@\"");
+        router.set_nvram("quorvane_password", "se\"cr\\et\tpass");
+    }
+    std::string file(const std::string& name, const std::string& content) const {
+        const std::string path = router.volume(0) + "/music/" + name;
+        fs::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+    std::unique_ptr<Transaction> upload(const std::string& guid, const std::string& path,
+                                        const std::string& url) const {
+        auto transaction = remote_request("fs", guid, {"upload", path, b64(url)}, alice);
+        run_command("fs", *transaction);
+        return transaction;
+    }
+    std::string arguments() const { return read_file(router.path("curl_arguments")); }
+
+    LoopbackCloud cloud;
+};
+
+TEST_F(Upload, PutsTheFileByteForByteWithTheTokenHeaderAndTheDeviceCredentials) {
+    const std::string content = random_bytes(300000);
+    const std::string path = file("a [1] {x} 'q' \"d\"; b.bin", content);
+    const auto transaction = upload("guid-7", " " + path + " ", cloud.url("/up/1"));
+    EXPECT_EQ(transaction->getCode(), CODE_NOREPLY);
+    EXPECT_EQ(transaction->getMethod(), "upload");
+    EXPECT_EQ(responses(*transaction),
+              (std::vector<std::string>{path, "file is opened to be upload"}));
+
+    const auto request = cloud.next_request();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->method, "PUT");
+    EXPECT_EQ(request->path, "/up/1");
+    EXPECT_TRUE(request->body == content) << request->body.size();
+    EXPECT_EQ(request->header("IO-Token"), "guid-7");
+    EXPECT_EQ(request->header("Authorization"), "Basic " + b64("device_1234:se\"cr\\et\tpass"));
+    const std::string listed = arguments();
+    EXPECT_EQ(listed.find("se\"cr"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("device_1234"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("/music/a \\[1\\] \\{x\\} 'q' \"d\"; b.bin]"), std::string::npos)
+        << listed;
+}
+
+struct RefusedCase {
+    const char* name;
+    std::string guid;
+    std::string url;  // "CLOUD" stands for the loopback cloud's address
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusedUpload : public testing::WithParamInterface<RefusedCase>, public Upload {};
+
+TEST_P(RefusedUpload, StartsNothing) {
+    const std::string path = file("song.mp3", "12345");
+    const std::string url = GetParam().url == "CLOUD" ? cloud.url("/up") : GetParam().url;
+    const auto transaction = upload(GetParam().guid, path, url);
+    EXPECT_EQ(transaction->getCode(), CODE_FAILED);
+    EXPECT_EQ(responses(*transaction),
+              (std::vector<std::string>{path, "file is opened to be upload"}));
+    EXPECT_EQ(arguments(), "");
+    EXPECT_EQ(cloud.request_count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, RefusedUpload,
+                         testing::Values(RefusedCase{"EmptyUrl", "g", ""},
+                                         RefusedCase{"OptionUrl", "g", "-K/etc/passwd"},
+                                         RefusedCase{"FileUrl", "g", "file:///tmp/x"},
+                                         RefusedCase{"FtpUrl", "g", "ftp://127.0.0.1/x"},
+                                         RefusedCase{"UrlWithoutScheme", "g", "ftp.example.com/x"},
+                                         RefusedCase{"GuidWithLineBreak", "g\r\nX-Extra", "CLOUD"},
+                                         RefusedCase{"GuidWithTab", "g\tx", "CLOUD"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Upload, AcceptsAnHttpsAddressInAnyLetterCase) {
+    const std::string path = file("song.mp3", "12345");
+    const auto transaction = upload("g", path, "HTTP" + cloud.url("/up").substr(4));
+    EXPECT_EQ(transaction->getCode(), CODE_NOREPLY);
+    ASSERT_TRUE(cloud.next_request());
+}
+
+TEST_F(Upload, SendsNothingOfAFolderAMissingFileOrAFileOutsideTheShares) {
+    fs::ofstream(router.path("outside.txt")) << "x";
+    const struct {
+        std::string path;
+        std::string pending;
+    } rows[] = {
+        {router.volume(0) + "/music", "filesystem command failed"},
+        {router.volume(0) + "/music/missing", "filesystem command failed"},
+        {router.path("outside.txt"), "file is opened to be upload"},
+        {"", "filesystem command failed"},
+    };
+    for (const auto& row : rows) {
+        const auto transaction = upload("g", row.path, cloud.url("/up"));
+        EXPECT_EQ(transaction->getCode(), CODE_FAILED) << row.path;
+        EXPECT_EQ(responses(*transaction), (std::vector<std::string>{row.path, row.pending}));
+    }
+    EXPECT_EQ(arguments(), "");
+}
+
+// Runs in a process of its own, so that its records are the first the logger writes: an upload
+// and a download whose fields include the auth info leave no secret in any record.
+[[noreturn]] void transfer_and_check_records() {
+    capture_log_records();
+    ScratchRouter router;
+    router.set_nvram("quorvane_password", "device-secret-77");
+    LoopbackCloud cloud;
+    const std::string path = router.volume(0) + "/music/song.mp3";
+    fs::ofstream(path) << "12345";
+    const LogRecords records;
+    auto upload = remote_request("fs", "g1", {"upload", path, b64(cloud.url("/up"))}, alice);
+    run_command("fs", *upload);
+    auto download = remote_request("fs", "g2", {"download", "x", "y", "p3", "p4"}, alice);
+    run_command("fs", *download);
+    const bool arrived = cloud.next_request().has_value();
+    const std::string text = records.text();
+    bool clean = arrived && text.find("run string is ") != std::string::npos;
+    for (const std::string& secret : {std::string("device-secret-77"), b64(alice), alice,
+                                      b64("device_1234:device-secret-77")}) {
+        clean = clean && text.find(secret) == std::string::npos;
+    }
+    std::_Exit(clean ? 0 : 1);
+}
+
+TEST(TransferRecords, HoldNoCredentialAndNoAuthInfo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(transfer_and_check_records(), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
