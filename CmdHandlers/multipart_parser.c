@@ -1,0 +1,275 @@
+#include "CmdHandlers/multipart_parser.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+enum { CR = 13, LF = 10 };
+
+/* What a step did with the byte at `i`. */
+enum outcome {
+    NEXT,  /* consumed: go on with the next byte */
+    AGAIN, /* the state changed: examine the same byte in the new state */
+    REFUSE,
+    STOP /* a callback returned non-zero */
+};
+
+/* The current call: its buffer, the byte being read and where the current run began. */
+typedef struct walk {
+    const unsigned char* buf;
+    size_t len;
+    size_t i;
+    size_t mark;
+} walk;
+
+typedef enum outcome (*step_fn)(multipart_parser*, walk*);
+
+/* The diagnostic trace; its texts are discarded. */
+__attribute__((format(printf, 1, 2))) static void trace(const char* format, ...) { (void)format; }
+
+static int notify(multipart_parser* p, multipart_notify_cb cb) { return cb ? cb(p) : 0; }
+
+static int report(multipart_parser* p, multipart_data_cb cb, const void* at, size_t length) {
+    return cb ? cb(p, (const char*)at, length) : 0;
+}
+
+/* Reports the run [mark, end) of the buffer. */
+static int report_run(multipart_parser* p, multipart_data_cb cb, const walk* w, size_t end) {
+    return report(p, cb, w->buf + w->mark, end - w->mark);
+}
+
+static int last(const walk* w) { return w->i == w->len - 1; }
+
+static int is_name_byte(unsigned char c) {
+    const unsigned char lower = c | 0x20;
+    return c == '-' || (lower >= 'a' && lower <= 'z');
+}
+
+static enum outcome start(multipart_parser* p, walk* w) {
+    (void)w;
+    p->index = 0;
+    p->state = s_start_boundary;
+    return AGAIN;
+}
+
+static enum outcome start_boundary(multipart_parser* p, walk* w) {
+    const unsigned char c = w->buf[w->i];
+    if (p->index < p->boundary_length) {
+        if (c != (unsigned char)p->boundary[p->index]) return REFUSE;
+        p->index++;
+        return NEXT;
+    }
+    if (p->index == p->boundary_length) {
+        if (c != CR) return REFUSE;
+        p->index++;
+        return NEXT;
+    }
+    if (c != LF) return REFUSE;
+    p->index = 0;
+    if (notify(p, p->callbacks->on_part_begin)) return STOP;
+    p->state = s_header_field_start;
+    return NEXT;
+}
+
+static enum outcome header_field_start(multipart_parser* p, walk* w) {
+    w->mark = w->i;
+    p->state = s_header_field;
+    return AGAIN;
+}
+
+static enum outcome header_field(multipart_parser* p, walk* w) {
+    const unsigned char c = w->buf[w->i];
+    if (c == CR) {
+        p->state = s_headers_almost_done;
+        return NEXT;
+    }
+    if (c == ':') {
+        if (report_run(p, p->callbacks->on_header_field, w, w->i)) return STOP;
+        p->state = s_header_value_start;
+        return NEXT;
+    }
+    if (!is_name_byte(c)) {
+        trace("invalid character in header name");
+        return REFUSE;
+    }
+    if (last(w) && report_run(p, p->callbacks->on_header_field, w, w->i + 1)) return STOP;
+    return NEXT;
+}
+
+static enum outcome headers_almost_done(multipart_parser* p, walk* w) {
+    if (w->buf[w->i] != LF) return REFUSE;
+    p->state = s_part_data_start;
+    return NEXT;
+}
+
+static enum outcome header_value_start(multipart_parser* p, walk* w) {
+    if (w->buf[w->i] == ' ') return NEXT;
+    w->mark = w->i;
+    p->state = s_header_value;
+    return AGAIN;
+}
+
+static enum outcome header_value(multipart_parser* p, walk* w) {
+    if (w->buf[w->i] == CR) {
+        if (report_run(p, p->callbacks->on_header_value, w, w->i)) return STOP;
+        p->state = s_header_value_almost_done;
+        return NEXT;
+    }
+    if (last(w) && report_run(p, p->callbacks->on_header_value, w, w->i + 1)) return STOP;
+    return NEXT;
+}
+
+static enum outcome header_value_almost_done(multipart_parser* p, walk* w) {
+    if (w->buf[w->i] != LF) return REFUSE;
+    p->state = s_header_field_start;
+    return NEXT;
+}
+
+static enum outcome part_data_start(multipart_parser* p, walk* w) {
+    if (notify(p, p->callbacks->on_headers_complete)) return STOP;
+    w->mark = w->i;
+    p->state = s_part_data;
+    return AGAIN;
+}
+
+/* Bytes other than CR need nothing until the run ends, so the run is found in one search: the
+ * callbacks are those of reading it byte by byte. */
+static enum outcome part_data(multipart_parser* p, walk* w) {
+    const unsigned char* cr = memchr(w->buf + w->i, CR, w->len - w->i);
+    if (!cr) {
+        w->i = w->len - 1;
+        return report_run(p, p->callbacks->on_part_data, w, w->len) ? STOP : NEXT;
+    }
+    w->i = (size_t)(cr - w->buf);
+    if (report_run(p, p->callbacks->on_part_data, w, w->i)) return STOP;
+    w->mark = w->i;
+    p->lookbehind[0] = CR;
+    p->state = s_part_data_almost_boundary;
+    return NEXT;
+}
+
+/* The held bytes were body after all: they are reported, and the byte that broke the match is
+ * read again as body. */
+static enum outcome give_back(multipart_parser* p, walk* w, size_t held) {
+    if (report(p, p->callbacks->on_part_data, p->lookbehind, held)) return STOP;
+    w->mark = w->i;
+    p->state = s_part_data;
+    return AGAIN;
+}
+
+static enum outcome part_data_almost_boundary(multipart_parser* p, walk* w) {
+    if (w->buf[w->i] != LF) return give_back(p, w, 1);
+    p->lookbehind[1] = LF;
+    p->index = 0;
+    p->state = s_part_data_boundary;
+    return NEXT;
+}
+
+static enum outcome part_data_boundary(multipart_parser* p, walk* w) {
+    const unsigned char c = w->buf[w->i];
+    if (c != (unsigned char)p->boundary[p->index]) return give_back(p, w, 2 + p->index);
+    p->lookbehind[2 + p->index] = (char)c;
+    if (++p->index == p->boundary_length) {
+        if (notify(p, p->callbacks->on_part_end)) return STOP;
+        p->state = s_part_data_almost_end;
+    }
+    return NEXT;
+}
+
+static enum outcome part_data_almost_end(multipart_parser* p, walk* w) {
+    const unsigned char c = w->buf[w->i];
+    if (c == '-')
+        p->state = s_part_data_final_hyphen;
+    else if (c == CR)
+        p->state = s_part_data_end;
+    else
+        return REFUSE;
+    return NEXT;
+}
+
+static enum outcome part_data_end(multipart_parser* p, walk* w) {
+    if (w->buf[w->i] != LF) return REFUSE;
+    p->state = s_header_field_start;
+    return notify(p, p->callbacks->on_part_begin) ? STOP : NEXT;
+}
+
+static enum outcome part_data_final_hyphen(multipart_parser* p, walk* w) {
+    if (w->buf[w->i] != '-') return REFUSE;
+    if (notify(p, p->callbacks->on_body_end)) return STOP;
+    p->state = s_end;
+    return NEXT;
+}
+
+static enum outcome end(multipart_parser* p, walk* w) {
+    (void)p;
+    trace("s_end: %02X", w->buf[w->i]);
+    return NEXT;
+}
+
+static const struct {
+    const char* name;
+    step_fn step;
+} steps[] = {
+    {"s_start", start},
+    {"s_start_boundary", start_boundary},
+    {"s_header_field_start", header_field_start},
+    {"s_header_field", header_field},
+    {"s_headers_almost_done", headers_almost_done},
+    {"s_header_value_start", header_value_start},
+    {"s_header_value", header_value},
+    {"s_header_value_almost_done", header_value_almost_done},
+    {"s_part_data_start", part_data_start},
+    {"s_part_data", part_data},
+    {"s_part_data_almost_boundary", part_data_almost_boundary},
+    {"s_part_data_boundary", part_data_boundary},
+    {"s_part_data_almost_end", part_data_almost_end},
+    {"s_part_data_end", part_data_end},
+    {"s_part_data_final_hyphen", part_data_final_hyphen},
+    {"s_end", end},
+};
+
+multipart_parser* multipart_parser_init(const char* boundary,
+                                        const multipart_parser_callbacks* callbacks) {
+    const size_t length = strlen(boundary);
+    multipart_parser* p = malloc(sizeof(multipart_parser) + length + 1 + length + 2);
+    if (!p) return NULL;
+    memcpy(p->boundary, boundary, length + 1);
+    p->data = NULL;
+    p->index = 0;
+    p->boundary_length = length;
+    p->state = s_start;
+    p->callbacks = callbacks;
+    p->lookbehind = p->boundary + length + 1;
+    return p;
+}
+
+void multipart_parser_free(multipart_parser* parser) { free(parser); }
+
+void multipart_parser_set_data(multipart_parser* parser, void* data) { parser->data = data; }
+
+void* multipart_parser_get_data(multipart_parser* parser) { return parser->data; }
+
+size_t multipart_parser_execute(multipart_parser* p, const char* buf, size_t len) {
+    walk w = {(const unsigned char*)buf, len, 0, 0};
+    while (w.i < len) {
+        /* A refused byte leaves the record as it was before that byte. */
+        const unsigned char state_before = p->state;
+        const size_t index_before = p->index;
+        enum outcome outcome = AGAIN;
+        while (outcome == AGAIN) {
+            if (p->state < s_start || p->state > s_end) {
+                trace("Multipart parser unrecoverable error");
+                return 0;
+            }
+            trace("%s", steps[p->state - s_start].name);
+            outcome = steps[p->state - s_start].step(p, &w);
+        }
+        if (outcome == REFUSE) {
+            p->state = state_before;
+            p->index = index_before;
+            return w.i;
+        }
+        if (outcome == STOP) return w.i;
+        w.i++;
+    }
+    return len;
+}
