@@ -1,0 +1,136 @@
+#include "program_run.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+extern char** environ;
+
+namespace bench {
+namespace {
+
+// A descriptor that closes itself; the benchmark's own pipes, all close-on-exec.
+class owned_fd {
+  public:
+    explicit owned_fd(int fd = -1) : fd_(fd) {}
+    owned_fd(owned_fd&& other) noexcept : fd_(other.release()) {}
+    owned_fd& operator=(owned_fd&& other) noexcept {
+        reset(other.release());
+        return *this;
+    }
+    ~owned_fd() { reset(); }
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+  private:
+    int fd_;
+};
+
+struct pipe_ends {
+    owned_fd read, write;
+};
+
+pipe_ends make_pipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe: " + std::string(strerror(errno)));
+    return {owned_fd(fds[0]), owned_fd(fds[1])};
+}
+
+std::string read_to_end(int fd) {
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return text;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+pid_t spawn(const std::vector<std::string>& argv, int input, int output) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, 0);
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
+    std::vector<char*> args;
+    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + strerror(failed));
+    return pid;
+}
+
+int wait_for(pid_t pid) {
+    int status = -1;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return status;
+}
+
+}  // namespace
+
+void write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) throw std::runtime_error("write: " + std::string(strerror(errno)));
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+program_run run_program(const std::vector<std::string>& argv,
+                        const std::function<void(int)>& feed) {
+    pipe_ends output = make_pipe();
+    pipe_ends input =
+        feed ? make_pipe()
+             : pipe_ends{owned_fd(::open("/dev/null", O_RDONLY | O_CLOEXEC)), owned_fd()};
+    if (input.read.get() < 0) throw std::runtime_error("cannot open /dev/null");
+
+    program_run run;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = spawn(argv, input.read.get(), output.write.get());
+    input.read.reset();
+    output.write.reset();
+    std::exception_ptr feed_failure;
+    std::thread feeder;
+    if (feed) {
+        feeder = std::thread([&feed, &feed_failure, fd = input.write.release()] {
+            const owned_fd end(fd);
+            try {
+                feed(end.get());
+            } catch (...) {
+                feed_failure = std::current_exception();
+            }
+        });
+    }
+    run.output = read_to_end(output.read.get());
+    if (feeder.joinable()) feeder.join();
+    run.status = wait_for(pid);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (feed_failure) std::rethrow_exception(feed_failure);
+    return run;
+}
+
+bool succeeded(const program_run& run) {
+    return WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0;
+}
+
+}  // namespace bench

@@ -1,0 +1,71 @@
+// Measures the library as a host drives it, each figure beside a standard tool doing the same work
+// in the same run, best of five, on a memory file system. It is a measurement, not a test: it
+// prints the table and exits 0 whatever the figures; it fails only when it cannot measure.
+//
+//   qvagent_bench [MEMORY_FOLDER]    (default /dev/shm)
+
+#include <unistd.h>
+
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "figure.h"
+#include "measuring_child.h"
+#include "scratch_device.h"
+#include "workloads.h"
+
+namespace {
+
+struct workload {
+    const char* name;
+    std::vector<bench::figure> (*measure)(const bench::bench_setup&);
+};
+
+const workload workloads[] = {
+    {"upload of 1 GiB", bench::upload_figures},
+    {"PVL listing of 100,000 entries", bench::listing_figures},
+    {"PVL copy of a 1 GiB file", bench::copy_figures},
+    {"share collection of 20 shares", bench::share_collection_figures},
+    {"idle host after one request", bench::idle_figures},
+};
+
+std::string this_program() {
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) throw std::runtime_error("cannot find this program");
+    return std::string(path, static_cast<std::size_t>(length));
+}
+
+int measure_all(const std::string& memory_folder) {
+    const bench::ScratchDevice device(memory_folder);
+    const bench::bench_setup setup{device, this_program()};
+    std::vector<bench::figure> figures;
+    for (const auto& work : workloads) {
+        std::cerr << "measuring: " << work.name << "\n";
+        try {
+            for (auto& made : work.measure(setup)) figures.push_back(std::move(made));
+        } catch (const std::exception& failure) {
+            figures.push_back(bench::failed_figure(work.name, failure.what()));
+        }
+    }
+    bench::print_report(figures);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args.front() == "--child") {
+        return bench::run_measuring_child({args.begin() + 1, args.end()});
+    }
+    try {
+        return measure_all(args.empty() ? "/dev/shm" : args.front());
+    } catch (const std::exception& failure) {
+        std::cerr << "qvagent_bench: " << failure.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The pieces of work that the benchmark measures, each beside its yardstick from the same run.
+//
+// Each workload lays out its own data on the scratch device, runs the library `runs` times in
+// fresh measuring children and its yardstick as often, alternating, checks that every run did
+// the work, and removes its data. A run that did not do the work throws std::runtime_error.
+
+#include <string>
+#include <vector>
+
+#include "figure.h"
+#include "scratch_device.h"
+
+namespace bench {
+
+struct bench_setup {
+    const ScratchDevice& device;
+    std::string self;  ///< this program, started again as the measuring child
+    int runs = 5;
+};
+
+/// An upload of 1 GiB through the upload entry point against `dd bs=2M`, fed the same body.
+std::vector<figure> upload_figures(const bench_setup& setup);
+
+/// A folder listing of 100,000 entries against `find -printf`.
+std::vector<figure> listing_figures(const bench_setup& setup);
+
+/// A copy of a 1 GiB file against `cp`.
+std::vector<figure> copy_figures(const bench_setup& setup);
+
+/// The tool runs of one share collection request with 20 shares.
+std::vector<figure> share_collection_figures(const bench_setup& setup);
+
+/// The resident memory of a host after one request.
+std::vector<figure> idle_figures(const bench_setup& setup);
+
+}  // namespace bench
