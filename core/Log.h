@@ -39,11 +39,11 @@ class Log {
     Log(const Log&) = delete;
     Log& operator=(const Log&) = delete;
 
-    /// The logging source behind the records; defined where the logging library is used.
-    struct Source;
+  private:
+    friend class LogRecord;
+    struct Source;  // the logging library's source; defined where that library is used
     Source& source() { return *source_; }
 
-  private:
     Log();
     ~Log();
     static void initialize_other_sinks();

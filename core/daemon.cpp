@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/Log.h"
@@ -14,6 +15,8 @@ namespace {
 
 // Forks; the parent ends at once with status 0 and the child returns true.
 bool continue_in_child() {
+    // What the host has buffered for its standard output is written once, not once per process.
+    std::fflush(nullptr);
     const pid_t child = fork();
     if (child == -1) {
         LOG(error) << "fork()";

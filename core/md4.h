@@ -1,10 +1,10 @@
 #pragma once
 // The MD4 message digest (RFC 1320), incremental, over a caller-owned context.
 //
-// libcrypto exports functions of the same names with another context layout. These are ours:
-// the library keeps them to itself (hidden, bound inside the library at link time), so they
-// neither replace a host's libcrypto functions nor are replaced by them. Include this header,
-// never libcrypto's md4.h, beside them.
+// libcrypto exports C functions of the same names with another context layout. These are ours:
+// C++ functions (so their linker names differ) that the library keeps to itself (hidden, bound
+// inside it at link time), so they neither replace a host's libcrypto functions nor are replaced
+// by them. A file includes this header or libcrypto's md4.h, never both.
 //
 // The functions keep no state: separate contexts may be used from different threads at once.
 // The digest is the same on every processor, whatever its byte order.

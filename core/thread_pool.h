@@ -38,6 +38,7 @@ class thread_group {
     std::size_t size() const;
 
     /// Gives every thread `limit` to end, side by side, and interrupts those that have not.
+    /// Leaves the group empty: a thread still running then runs on detached.
     void join_all(std::chrono::milliseconds limit);
 
   private:

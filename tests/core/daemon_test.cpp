@@ -13,6 +13,7 @@
 #include <regex>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "core/nvram_helpers.h"
 #include "tests/core/host_process.h"
@@ -22,6 +23,20 @@
 namespace {
 
 namespace fs = boost::filesystem;
+
+// Whether `pid` is gone, or left unreaped, within 20 s. Its parent is not this process.
+bool ends_soon(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+        const std::size_t name_end = stat.rfind(") ");
+        if (stat.empty() || (name_end != std::string::npos && stat[name_end + 2] == 'Z')) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
 
 TEST(DaemonStartUp, DetachesAndLogsToTheCollectorAndTheRotatingFile) {
     ScratchRoot root;
@@ -39,7 +54,7 @@ TEST(DaemonStartUp, DetachesAndLogsToTheCollectorAndTheRotatingFile) {
     }
 
     const HostRun host = run_core_host({"start-as-daemon"}, root / "console");
-    ASSERT_TRUE(host.exited_with(0)) << host.status << ": " << host.errors;
+    ASSERT_TRUE(host.exited_with(0)) << host.status << ": " << host.output;
 
     std::vector<std::string> datagrams;
     while (datagrams.empty() || datagrams.back().find("daemon done") == std::string::npos) {
@@ -72,8 +87,16 @@ TEST(DaemonStartUp, DetachesAndLogsToTheCollectorAndTheRotatingFile) {
                   std::string::npos)
             << i;
     }
+    // Once all three processes have ended, the host's buffered output is there once.
+    ASSERT_TRUE(ends_soon(std::stoi(facts[1])));
+    ASSERT_TRUE(ends_soon(std::stoi(daemon_pid)));
+    const std::string output = read_file(root / "console");
+    const std::size_t first = output.find("host output before the start-up");
+    ASSERT_NE(first, std::string::npos) << output;
+    EXPECT_EQ(output.find("host output before the start-up", first + 1), std::string::npos)
+        << output;
     // Before the start-up only the console was there.
-    EXPECT_NE(host.errors.find("info : before the start-up"), std::string::npos) << host.errors;
+    EXPECT_NE(host.output.find("info : before the start-up"), std::string::npos) << host.output;
     EXPECT_EQ(logged.find("before the start-up"), std::string::npos);
 }
 

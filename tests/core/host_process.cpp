@@ -11,7 +11,7 @@ bool HostRun::exited_with(int code) const {
     return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
-HostRun run_core_host(const std::vector<std::string>& args, const std::string& errors_file) {
+HostRun run_core_host(const std::vector<std::string>& args, const std::string& output_file) {
     std::vector<std::string> words{CORE_HOST};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -20,14 +20,14 @@ HostRun run_core_host(const std::vector<std::string>& args, const std::string& e
 
     const pid_t pid = fork();
     if (pid == 0) {
-        const int fd = open(errors_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) _exit(126);
+        const int fd = open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || dup2(fd, STDERR_FILENO) < 0) _exit(126);
         execv(CORE_HOST, argv.data());
         _exit(127);
     }
     HostRun run{pid, -1, {}};
     if (pid > 0) waitpid(pid, &run.status, 0);
-    run.errors = read_file(errors_file);
+    run.output = read_file(output_file);
     return run;
 }
 

@@ -9,14 +9,14 @@
 struct HostRun {
     pid_t pid;
     int status;          // as waitpid reports it
-    std::string errors;  // what it wrote to standard error (its console sink included)
+    std::string output;  // what it wrote to standard output and error (the console sink's too)
 
     bool exited_with(int code) const;
 };
 
 /// Starts `core_host SCENARIO ARGS...` with this process's environment (QVAGENT_ROOT included)
-/// and its standard error sent to `errors_file`, then waits for it to end.
-HostRun run_core_host(const std::vector<std::string>& args, const std::string& errors_file);
+/// and its standard output and error sent to `output_file`, then waits for it to end.
+HostRun run_core_host(const std::vector<std::string>& args, const std::string& output_file);
 
 /// The whole content of `path`, "" when it cannot be read.
 std::string read_file(const std::string& path);

@@ -70,8 +70,8 @@ TEST_F(Logger, WritesTheConsoleLineWithoutTheBlankThatTheFileLineHas) {
          {"qvagent_log_to_file", "yes"},
          {"qvagent_log_level", "info"}});
     const HostRun host = run({"log-records", "armed"});
-    ASSERT_TRUE(host.exited_with(0)) << host.errors;
-    expect_records(host.errors, "", host.pid, info_and_above);
+    ASSERT_TRUE(host.exited_with(0)) << host.output;
+    expect_records(host.output, "", host.pid, info_and_above);
     expect_records(read_file(log_file()), " ", host.pid, info_and_above);
 }
 
@@ -80,8 +80,8 @@ TEST_F(Logger, WritesOnlyToTheConsoleUnlessArmed) {
          {"qvagent_log_to_file", "yes"},
          {"qvagent_log_level", "info"}});
     const HostRun host = run({"log-records"});
-    ASSERT_TRUE(host.exited_with(0)) << host.errors;
-    expect_records(host.errors, "", host.pid, info_and_above);
+    ASSERT_TRUE(host.exited_with(0)) << host.output;
+    expect_records(host.output, "", host.pid, info_and_above);
     EXPECT_FALSE(fs::exists(log_file()));
 }
 
@@ -91,8 +91,8 @@ TEST_F(Logger, LetsNothingThroughForAMissingOrUnknownLevel) {
         set({{"qvagent_log_to_console", "yes"}, {"qvagent_log_to_file", "yes"}});
         if (*level != '\0') set({{"qvagent_log_level", level}});
         const HostRun host = run_core_host({"log-records", "armed"}, fresh / "console");
-        ASSERT_TRUE(host.exited_with(0)) << level << ": " << host.errors;
-        EXPECT_EQ(host.errors, "") << level;
+        ASSERT_TRUE(host.exited_with(0)) << level << ": " << host.output;
+        EXPECT_EQ(host.output, "") << level;
         EXPECT_EQ(read_file(fresh / "tmp/unnamed_log"), "") << level;
     }
 }
@@ -100,14 +100,14 @@ TEST_F(Logger, LetsNothingThroughForAMissingOrUnknownLevel) {
 TEST_F(Logger, MakesOneLoggerWhenTheFirstCallsComeAtOnce) {
     set({{"qvagent_log_to_console", "yes"}, {"qvagent_log_level", "info"}});
     const HostRun host = run({"log-first-calls-at-once"});
-    ASSERT_TRUE(host.exited_with(0)) << host.errors;
-    expect_records(host.errors, "", host.pid, {"info : after the race"});
+    ASSERT_TRUE(host.exited_with(0)) << host.output;
+    expect_records(host.output, "", host.pid, {"info : after the race"});
 }
 
 TEST_F(Logger, ClearsTheArmingWhenNoLateSinkIsWanted) {
     set({{"qvagent_log_to_console", "no"}, {"qvagent_log_level", "info"}});
     const HostRun host = run({"arm-without-late-sinks"});
-    EXPECT_TRUE(host.exited_with(0)) << host.errors;
+    EXPECT_TRUE(host.exited_with(0)) << host.output;
 }
 
 TEST_F(Logger, SendsEachAcceptedRecordAsOneSyslogDatagram) {
@@ -117,7 +117,7 @@ TEST_F(Logger, SendsEachAcceptedRecordAsOneSyslogDatagram) {
          {"qvagent_log_udp_port", std::to_string(collector.port)},
          {"qvagent_log_level", "warning"}});
     const HostRun host = run({"log-records", "armed"});
-    ASSERT_TRUE(host.exited_with(0)) << host.errors;
+    ASSERT_TRUE(host.exited_with(0)) << host.output;
 
     const std::string pid = std::to_string(host.pid);
     for (const char* expected :
@@ -138,7 +138,7 @@ TEST_F(Logger, KeepsWritingTheOtherSinksWhenASendFails) {
          {"qvagent_log_to_file", "yes"},
          {"qvagent_log_level", "info"}});
     const HostRun host = run({"log-records", "armed"});
-    ASSERT_TRUE(host.exited_with(0)) << host.errors;
+    ASSERT_TRUE(host.exited_with(0)) << host.output;
     expect_records(read_file(log_file()), " ", host.pid, info_and_above);
 }
 
@@ -160,7 +160,7 @@ TEST_F(Logger, KeepsEveryRotatedFileInTheLogFilesOwnFolder) {
          {"qvagent_log_level", "info"},
          {"qvagent_log_file_max_size", "1024"}});
     const HostRun host = run({"log-many", "armed", "count=300"});
-    ASSERT_TRUE(host.exited_with(0)) << host.errors;
+    ASSERT_TRUE(host.exited_with(0)) << host.output;
 
     const auto files = log_files();
     EXPECT_GT(files.size(), 10u);
@@ -175,7 +175,7 @@ TEST_F(Logger, RemovesTheOldestRotatedFilesBeyondTheStorageLimit) {
          {"qvagent_log_file_max_size", "1024"},
          {"qvagent_log_storage_max_size", "4096"}});
     const HostRun host = run({"log-many", "armed", "count=300"});
-    ASSERT_TRUE(host.exited_with(0)) << host.errors;
+    ASSERT_TRUE(host.exited_with(0)) << host.output;
 
     auto files = log_files();
     files.erase("unnamed_log");

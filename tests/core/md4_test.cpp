@@ -1,5 +1,6 @@
 #include "core/md4.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -84,6 +85,25 @@ TEST(Md4, CountsBytesInItsOwnContextAndZeroesItWhenDone) {
     MD4_Final(digest, &ctx);
     const std::vector<unsigned char> zeros(sizeof ctx, 0);
     EXPECT_EQ(std::memcmp(&ctx, zeros.data(), sizeof ctx), 0);
+}
+
+// Ours are C++ functions and hidden in the shared library; a host that links libcrypto beside
+// it gets libcrypto's functions of the same names, whatever the order of the libraries.
+TEST(Md4, IsNotExportedBesideLibcryptosFunctionsOfTheSameNames) {
+    void* library = dlopen(QVAGENT_BINARY_DIR "/libqvagent.so", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    for (const char* name : {"MD4_Init", "MD4_Update", "MD4_Final"}) {
+        void* found = dlsym(library, name);  // the library first, then what it links
+        Dl_info from{};
+        if (found != nullptr && dladdr(found, &from) != 0) {
+            EXPECT_EQ(std::string(from.dli_fname).find("libqvagent"), std::string::npos) << name;
+        }
+    }
+    for (const char* ours :
+         {"_Z8MD4_InitP7MD4_CTX", "_Z10MD4_UpdateP7MD4_CTXPKvm", "_Z9MD4_FinalPhP7MD4_CTX"}) {
+        EXPECT_EQ(dlsym(library, ours), nullptr) << ours;
+    }
+    dlclose(library);
 }
 
 }  // namespace

@@ -97,31 +97,31 @@ class PoolHost : public ::testing::Test {
         nvram_set_value("qvagent_log_level", "debug");
     }
     HostRun run(const std::vector<std::string>& args) {
-        return run_core_host(args, root / "errors");
+        return run_core_host(args, root / "output");
     }
     ScratchRoot root;
 };
 
 TEST_F(PoolHost, RetiresAParkedWorkerOnlyWhenEnoughOthersAreFree) {
     const HostRun host = run({"pool-retires-extra-workers"});
-    EXPECT_TRUE(host.exited_with(0)) << host.errors;
+    EXPECT_TRUE(host.exited_with(0)) << host.output;
 }
 
 TEST_F(PoolHost, EndsOnlyTheWorkerWhoseTaskThrows) {
     const HostRun host = run({"pool-survives-throwing-tasks"});
-    EXPECT_TRUE(host.exited_with(0)) << host.errors;
+    EXPECT_TRUE(host.exited_with(0)) << host.output;
 }
 
 TEST_F(PoolHost, ReleasesAFinishedTaskBeforeItsWorkerParks) {
     const HostRun host = run({"pool-releases-tasks-before-parking"});
-    EXPECT_TRUE(host.exited_with(0)) << host.errors;
+    EXPECT_TRUE(host.exited_with(0)) << host.output;
 }
 
 TEST_F(PoolHost, LetsTheHostExitWithItsOwnStatusWhileATaskLogs) {
     for (const char* task : {"busy", "waiting"}) {
         const HostRun host = run({"exit-while-a-task-logs", task});
         EXPECT_TRUE(host.exited_with(7))
-            << task << " task, wait status " << host.status << ": " << host.errors;
+            << task << " task, wait status " << host.status << ": " << host.output;
     }
 }
 

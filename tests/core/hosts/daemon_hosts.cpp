@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <boost/filesystem.hpp>
+#include <cstdio>
 
 #include "core/Log.h"
 #include "tests/core/hosts/scenarios.h"
@@ -28,6 +29,7 @@ bool core_unlimited() {
 
 int start_as_daemon(const arguments&) {
     LOG(info) << "before the start-up";
+    std::printf("host output before the start-up\n");  // still buffered when the forks come
     if (set_rlimits() != 0) return failed("set_rlimits failed");
     if (daemonize() != 0) return failed("daemonize failed");
     lock_process();
