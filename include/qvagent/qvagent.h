@@ -7,3 +7,4 @@
 #include <qvagent/local_access.h>
 #include <qvagent/Token.h>
 #include <qvagent/Transaction.h>
+#include <qvagent/daemon.h>
