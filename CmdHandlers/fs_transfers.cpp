@@ -4,6 +4,8 @@
 #include <qvagent/Transaction.h>
 
 #include <boost/filesystem/operations.hpp>
+#include <map>
+#include <optional>
 
 #include "CmdHandlers/command_arguments.h"
 #include "CmdHandlers/fs_operations.h"
@@ -47,6 +49,32 @@ void send(Transaction& transaction, const std::string& path, const std::string& 
     transaction.setCode(CODE_NOREPLY);
 }
 
+// Request parameters 3 to 6 of a download by index, read in the order 4, 5, 3 and trimmed, then
+// 6 as it is (empty when absent); nothing when 4, 5 or 3 is missing. Peers rely on the closing
+// fields of a remote request among them.
+std::optional<std::map<int, std::string>> download_fields(const command_arguments& arguments) {
+    std::map<int, std::string> fields;
+    for (const int index : {4, 5, 3}) {
+        const auto field = arguments.field(index);
+        if (!field) return std::nullopt;
+        fields[index] = trimmed(*field);
+    }
+    fields[6] = arguments.field(6).value_or("");
+    return fields;
+}
+
+// The downloader's argument: the guid and the fields 6, 3, 4 and 5, joined by ":". For a record
+// (`record_of` given) the field holding the caller's auth info is left out.
+std::string joined(const std::string& guid, const std::map<int, std::string>& fields,
+                   const command_arguments* record_of = nullptr) {
+    std::string argument = guid;
+    for (const int index : {6, 3, 4, 5}) {
+        const bool hidden = record_of && record_of->is_auth_field(index);
+        argument += ":" + (hidden ? std::string() : fields.at(index));
+    }
+    return argument;
+}
+
 }  // namespace
 
 void upload(Transaction& transaction, const command_arguments& arguments, std::string& pending) {
@@ -85,32 +113,21 @@ void download(Transaction& transaction, const command_arguments& arguments, std:
     LOG(debug) << "fscmd: download stream operation";
     transaction.setMethod("downloadstream");
     transaction.setCode(CODE_NOREPLY);
-    std::string fields[7];
-    for (const int index : {4, 5, 3}) {
-        const auto field = arguments.field(index);
-        if (!field) {
-            LOG(error) << "<fscmd::execute> [download] getRequestParam(1,2,3) failed";
-            pending = "getRequestParam(1,2,3) failed";
-            return;
-        }
-        fields[index] = trimmed(*field);
+    const auto fields = download_fields(arguments);
+    if (!fields) {
+        LOG(error) << "<fscmd::execute> [download] getRequestParam(1,2,3) failed";
+        pending = "getRequestParam(1,2,3) failed";
+        return;
     }
-    fields[6] = arguments.field(6).value_or("");
     const std::string& guid = transaction.getGuid();
     if (!guid.empty() && guid[0] == '-') {
         LOG(error) << "Cannot download - the guid would be taken for an option";
         transaction.setCode(CODE_FAILED);
         return;
     }
-    // The fields reach the downloader as they are; the record leaves out the caller's auth info.
-    std::string argument = guid, shown = guid;
-    for (const int index : {6, 3, 4, 5}) {
-        argument += ":" + fields[index];
-        shown += ":" + (arguments.is_auth_field(index) ? std::string() : fields[index]);
-    }
     const std::string program = device_path(fixed_path::downloader_program);
-    LOG(debug) << "run string is " << program << " \"" << shown << "\"";
-    HVS::run_child({{program, argument}, HVS::child_output::discard, std::nullopt});
+    LOG(debug) << "run string is " << program << " \"" << joined(guid, *fields, &arguments) << "\"";
+    HVS::run_child({{program, joined(guid, *fields)}, HVS::child_output::discard, std::nullopt});
     pending = "ok";
 }
 

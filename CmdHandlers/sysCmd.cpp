@@ -31,6 +31,20 @@ operation find(const std::string& word) {
 
 }  // namespace sys_operations
 
+namespace {
+
+void run_operation(Transaction& transaction, const command_arguments& arguments,
+                   const std::string& word, std::string& result) {
+    const std::string operation_word = trimmed(word);
+    if (const auto run = sys_operations::find(operation_word)) {
+        return run(transaction, arguments, result);
+    }
+    LOG(error) << "syscmd: unknown operation: " << operation_word;
+    result = "operation unknown";
+}
+
+}  // namespace
+
 sysCmd::sysCmd() = default;
 sysCmd::~sysCmd() = default;
 
@@ -42,23 +56,18 @@ void sysCmd::execute(Transaction* transaction) {
     std::string result = "system command failed";
 
     const command_arguments arguments(*transaction);
-    if (const auto word = arguments.argument(0)) {
-        const Authentication caller = authenticate_caller(transaction->getAuthInfo());
-        if (!caller.accepted) {
-            transaction->addResponseParam(caller.refusal);
-            transaction->setCode(CODE_FAILED);
-            return;
-        }
-        const std::string operation_word = trimmed(*word);
-        if (const auto run = sys_operations::find(operation_word)) {
-            run(*transaction, arguments, result);
-        } else {
-            LOG(error) << "syscmd: unknown operation: " << operation_word;
-            result = "operation unknown";
-        }
-    } else {
+    const auto word = arguments.argument(0);
+    if (!word) {
         LOG(error) << "syscmd: getRequestParam() failed";
         result = "getRequestParam() failed";
+    } else if (const Authentication caller = authenticate_caller(transaction->getAuthInfo());
+               !caller.accepted) {
+        // Every operation, unregister included, and local requests too, need a known caller.
+        transaction->addResponseParam(caller.refusal);
+        transaction->setCode(CODE_FAILED);
+        return;
+    } else {
+        run_operation(*transaction, arguments, *word, result);
     }
     transaction->addResponseParam(result);
 }

@@ -47,10 +47,8 @@ bool proves(Token& session, const request& r) {
         return false;
     }
     const std::string expected = session.generate_hash(r.timestamp_hex, r.extra);
-    LOG(debug) << "Valid hash is: "
-               << " " << expected.size();
-    LOG(debug) << "Present hash is: "
-               << " " << r.hash.size();
+    LOG(debug) << "Valid hash is:  " << expected.size();
+    LOG(debug) << "Present hash is:  " << r.hash.size();
     return same_hash(expected, r.hash);
 }
 
