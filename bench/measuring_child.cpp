@@ -74,7 +74,7 @@ int run_measuring_child(const std::vector<std::string>& args) {
 }
 
 child_figures measure_in_child(const std::string& self, const std::vector<std::string>& args,
-                               const std::function<void(int)>& feed) {
+                               const std::function<void(int, pid_t)>& feed) {
     std::vector<std::string> argv{self, "--child"};
     argv.insert(argv.end(), args.begin(), args.end());
     const program_run run = run_program(argv, feed);

@@ -4,6 +4,8 @@
 //
 // The child prints one line of figures on standard output; the parent reads it.
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +33,6 @@ bool library_has_upload();
 /// The parent's side: runs `self` with `args` as a measuring child, feeding its standard input
 /// from `feed` when given. Throws std::runtime_error when the child fails.
 child_figures measure_in_child(const std::string& self, const std::vector<std::string>& args,
-                               const std::function<void(int)>& feed = {});
+                               const std::function<void(int, pid_t)>& feed = {});
 
 }  // namespace bench

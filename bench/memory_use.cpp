@@ -16,15 +16,15 @@ bool read_field(const std::string& line, const char* name, long long& kib) {
 
 }  // namespace
 
-resident_memory read_resident_memory() {
-    std::ifstream status("/proc/self/status");
+resident_memory read_resident_memory(const std::string& process) {
+    std::ifstream status("/proc/" + process + "/status");
     resident_memory memory;
     int found = 0;
     for (std::string line; std::getline(status, line);) {
         found += read_field(line, "VmRSS", memory.now_kib);
         found += read_field(line, "VmHWM", memory.peak_kib);
     }
-    if (found != 2) throw std::runtime_error("no VmRSS and VmHWM in /proc/self/status");
+    if (found != 2) throw std::runtime_error("no VmRSS and VmHWM in /proc/" + process + "/status");
     return memory;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
-// This process's resident memory, as the kernel counts it in /proc/self/status.
+// Resident memory of a process, as the kernel counts it in /proc/PID/status.
+
+#include <string>
 
 namespace bench {
 
@@ -8,11 +10,12 @@ struct resident_memory {
     long long peak_kib = 0;  ///< VmHWM: the most resident since the start or the last reset
 };
 
-/// Throws std::runtime_error when the figures cannot be read.
-resident_memory read_resident_memory();
+/// Of the process `process` ("self" or a process id). Throws std::runtime_error when the figures
+/// cannot be read.
+resident_memory read_resident_memory(const std::string& process = "self");
 
-/// Starts the peak afresh from the present resident size, so that the next peak belongs to what
-/// runs after the call. Throws std::runtime_error when the kernel refuses.
+/// Starts this process's peak afresh from the present resident size, so that the next peak belongs
+/// to what runs after the call. Throws std::runtime_error when the kernel refuses.
 void reset_peak_memory();
 
 }  // namespace bench

@@ -97,7 +97,7 @@ void write_all(int fd, const char* data, std::size_t size) {
 }
 
 program_run run_program(const std::vector<std::string>& argv,
-                        const std::function<void(int)>& feed) {
+                        const std::function<void(int, pid_t)>& feed) {
     pipe_ends output = make_pipe();
     pipe_ends input =
         feed ? make_pipe()
@@ -112,10 +112,10 @@ program_run run_program(const std::vector<std::string>& argv,
     std::exception_ptr feed_failure;
     std::thread feeder;
     if (feed) {
-        feeder = std::thread([&feed, &feed_failure, fd = input.write.release()] {
+        feeder = std::thread([&feed, &feed_failure, pid, fd = input.write.release()] {
             const owned_fd end(fd);
             try {
-                feed(end.get());
+                feed(end.get(), pid);
             } catch (...) {
                 feed_failure = std::current_exception();
             }

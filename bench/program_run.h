@@ -2,6 +2,8 @@
 // Starting the programs that the benchmark times: the yardstick tools and its own measuring
 // children. Every child of the benchmark starts here.
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,11 +18,11 @@ struct program_run {
 
 /// Runs `argv` (`argv[0]` looked up on PATH) with this process's environment and standard error.
 /// Its standard input is a pipe that `feed` fills on a thread of its own (it gets the write end,
-/// which is closed after it returns), else /dev/null. Reads the standard output to its end and
-/// waits for the program. Throws std::runtime_error when the program cannot be started; a
-/// program that fails shows in `status`.
+/// which is closed after it returns, and the program's process id), else /dev/null. Reads the
+/// standard output to its end and waits for the program. Throws std::runtime_error when the program
+/// cannot be started; a program that fails shows in `status`.
 program_run run_program(const std::vector<std::string>& argv,
-                        const std::function<void(int)>& feed = {});
+                        const std::function<void(int, pid_t)>& feed = {});
 
 /// Whether a run ended with exit status 0.
 bool succeeded(const program_run& run);

@@ -45,7 +45,7 @@ std::vector<figure> upload_figures(const bench_setup& setup) {
     const std::string folder = setup.device.share_folder("public");
     const std::string head = body_head(folder);
     const int64_t length = static_cast<int64_t>(head.size() + body_tail.size()) + gibibyte;
-    const auto feed = [&head](int fd) { feed_body(fd, head); };
+    const auto feed = [&head](int fd, pid_t) { feed_body(fd, head); };
 
     samples library, yardstick;
     long long above_idle = 0;
