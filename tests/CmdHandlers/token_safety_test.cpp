@@ -150,6 +150,7 @@ TEST_F(UntrustedFolder, ThatOthersMayWriteIsNotUsed) {
 }
 
 TEST_F(UntrustedFolder, ThatBelongsToAnotherUserIsNotUsed) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give the folder to another user";
     plant(get_local_timestamp(), "planted", "alice");
     ASSERT_EQ(chown(folder().c_str(), geteuid() + 1, static_cast<gid_t>(-1)), 0);
     expect_unused();
