@@ -100,6 +100,30 @@ TEST(DaemonStartUp, DetachesAndLogsToTheCollectorAndTheRotatingFile) {
     EXPECT_EQ(logged.find("before the start-up"), std::string::npos);
 }
 
+TEST(DaemonStartUp, OnlyArmsTheLoggerWhenInitIsAlreadyTheParent) {
+    ScratchRoot root;
+    fs::create_directories(root / "var/run");
+    ASSERT_EQ(nvram_set_value("qvagent_log_to_file", "yes"), 0);
+    ASSERT_EQ(nvram_set_value("qvagent_log_level", "info"), 0);
+    ASSERT_TRUE(run_core_host({"start-orphaned"}, root / "output").exited_with(0));
+
+    const std::string log = root / "tmp/unnamed_log";
+    std::string lines;
+    std::smatch done;
+    const std::regex last("orphan (done pid=(\\d+)|adopted)");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::regex_search(lines = read_file(log), done, last)) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << read_file(root / "output");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (done[1] == "adopted") GTEST_SKIP() << "orphans here are adopted by a subreaper, not init";
+    const std::string pid = done[2];
+    EXPECT_NE(lines.find("(" + pid + ") info : the process is already daemon.\n"),
+              std::string::npos)
+        << lines;
+    EXPECT_EQ(read_file(root / "var/run/qvagentd.pid"), pid);  // no fork: the same process
+}
+
 class PidFile : public ::testing::Test {
   protected:
     void SetUp() override { fs::create_directories(root / "var/run"); }

@@ -107,6 +107,11 @@ TEST_F(PoolHost, RetiresAParkedWorkerOnlyWhenEnoughOthersAreFree) {
     EXPECT_TRUE(host.exited_with(0)) << host.output;
 }
 
+TEST_F(PoolHost, WakesAParkedWorkerRatherThanStartingAThread) {
+    const HostRun host = run({"pool-wakes-a-parked-worker"});
+    EXPECT_TRUE(host.exited_with(0)) << host.output;
+}
+
 TEST_F(PoolHost, EndsOnlyTheWorkerWhoseTaskThrows) {
     const HostRun host = run({"pool-survives-throwing-tasks"});
     EXPECT_TRUE(host.exited_with(0)) << host.output;

@@ -44,3 +44,17 @@ int start_as_daemon(const arguments&) {
     LOG(info) << "daemon done";
     return 0;
 }
+
+// Forks and ends; the child, once init has adopted it, starts up as a daemon would.
+int start_orphaned(const arguments&) {
+    if (fork() != 0) return 0;
+    if (!eventually([] { return getppid() == 1; }, std::chrono::seconds(5))) {
+        Log::initialize_additional_log_sinks = true;
+        LOG(info) << "orphan adopted by " << getppid();  // a subreaper, not init
+        return 0;
+    }
+    if (daemonize() != 0) return failed("daemonize failed");
+    lock_process();
+    LOG(info) << "orphan done pid=" << getpid();
+    return 0;
+}

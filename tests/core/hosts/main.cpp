@@ -23,10 +23,12 @@ const scenario scenarios[] = {
     {"log-first-calls-at-once", log_first_calls_at_once},
     {"arm-without-late-sinks", arm_without_late_sinks},
     {"pool-retires-extra-workers", pool_retires_extra_workers},
+    {"pool-wakes-a-parked-worker", pool_wakes_a_parked_worker},
     {"pool-survives-throwing-tasks", pool_survives_throwing_tasks},
     {"pool-releases-tasks-before-parking", pool_releases_tasks_before_parking},
     {"exit-while-a-task-logs", exit_while_a_task_logs},
     {"start-as-daemon", start_as_daemon},
+    {"start-orphaned", start_orphaned},
 };
 
 }  // namespace
@@ -47,6 +49,13 @@ int thread_count() {
         ++count;
     }
     return count;
+}
+
+char thread_state(int tid) {
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto name_end = stat.rfind(") ");
+    return name_end == std::string::npos || name_end + 2 >= stat.size() ? 0 : stat[name_end + 2];
 }
 
 int lines_containing(const std::string& path, const std::string& part) {

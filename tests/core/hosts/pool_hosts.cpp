@@ -1,6 +1,9 @@
 // Hosts that run tasks on the worker pool and watch its records in the log file (the test turns
 // on the file sink at debug level).
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <boost/thread/thread.hpp>
 #include <future>
 #include <memory>
@@ -58,6 +61,45 @@ int pool_retires_extra_workers(const arguments&) {
     }
     if (!eventually([&] { return thread_count() == base; })) return failed("no thread ended");
     if (lines("threadpool: wrapper end") != cores) return failed("the retiring worker stayed");
+    return 0;
+}
+
+// Every worker is busy; one finishes and parks. The next task wakes that one, and no thread is
+// started for it.
+int pool_wakes_a_parked_worker(const arguments&) {
+    Log::initialize_additional_log_sinks = true;
+    thread_pool* pool = thread_pool::instance();
+    const int cores = static_cast<int>(boost::thread::hardware_concurrency());
+    std::promise<void> gate;
+    const auto go = gate.get_future().share();
+    std::atomic<int> started{0};
+    for (int i = 0; i < cores; ++i) {
+        pool->call([&started, go] {
+            ++started;
+            go.wait();
+        });
+    }
+    std::promise<void> released;
+    std::atomic<pid_t> parker{0};
+    pool->call([&parker, holder = std::make_shared<release_signal>(released)] {
+        parker = static_cast<pid_t>(syscall(SYS_gettid));
+    });
+    released.get_future().wait();
+    // Between its task's release and the park wait the worker never blocks.
+    if (!eventually([&] { return thread_state(parker) == 'S'; })) return failed("no park seen");
+    if (!eventually([&] { return started == cores; })) return failed("a task did not start");
+
+    const int threads = thread_count();
+    std::promise<pid_t> ran_on;
+    pool->call([&ran_on] { ran_on.set_value(static_cast<pid_t>(syscall(SYS_gettid))); });
+    const pid_t runner = ran_on.get_future().get();
+    const int threads_after = thread_count();
+    gate.set_value();
+    if (runner != parker) return failed("the task did not run on the parked worker");
+    if (threads_after != threads) return failed("a thread was started");
+    // The submitter may set the token again before the woken worker counts itself free; then
+    // that worker passes its next park at once and writes the record a second time.
+    if (lines("threadpool: thread is needed") < 1) return failed("no wake-up record");
     return 0;
 }
 

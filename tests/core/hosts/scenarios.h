@@ -14,10 +14,12 @@ int log_many(const arguments& args);
 int log_first_calls_at_once(const arguments& args);
 int arm_without_late_sinks(const arguments& args);
 int pool_retires_extra_workers(const arguments& args);
+int pool_wakes_a_parked_worker(const arguments& args);
 int pool_survives_throwing_tasks(const arguments& args);
 int pool_releases_tasks_before_parking(const arguments& args);
 int exit_while_a_task_logs(const arguments& args);
 int start_as_daemon(const arguments& args);
+int start_orphaned(const arguments& args);
 
 /// Polls `done` until it holds or `limit` has passed; returns whether it held.
 bool eventually(const std::function<bool()>& done,
@@ -25,6 +27,9 @@ bool eventually(const std::function<bool()>& done,
 
 /// Threads of this process.
 int thread_count();
+
+/// The state letter of this process's thread `tid` ('R', 'S', ...), 0 when it cannot be read.
+char thread_state(int tid);
 
 /// Lines of `path` that contain `part`.
 int lines_containing(const std::string& path, const std::string& part);
