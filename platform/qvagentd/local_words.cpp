@@ -26,3 +26,15 @@ int local_word(const arguments& args) {
     }
     return 0;
 }
+
+int validate_word(const arguments& args) {
+    if (args.size() != 3)
+        throw usage_error("validate needs a hash, a timestamp and a further text");
+    const std::string user = Token::ValidateToken(args[0], args[1], args[2]);
+    if (user.empty()) {
+        std::fprintf(stderr, "qvagentd: no local session proves this request\n");
+        return 1;
+    }
+    print_answer(user);
+    return 0;
+}

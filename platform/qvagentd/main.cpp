@@ -37,6 +37,11 @@ const word words[] = {
      "      The auth info (user:password) comes from the environment variable QVAGENT_AUTH.\n"
      "      Exits 1 when the request fails (code 1) or gets no code (255).",
      local_word},
+    {"validate", "validate HASH TIMESTAMP EXTRA",
+     "Check a local request: print the user whose local session proves it, where HASH is the\n"
+     "      MD5 (lower-case hex) of the session's token, EXTRA and TIMESTAMP (hex). Exits 1 when\n"
+     "      no session proves it; a request is proven once.",
+     validate_word},
     {"discovery", "discovery", "Print the device's discovery answer (one line of JSON).",
      discovery_word},
     {"description", "description", "Print the device's UPnP device description.", description_word},

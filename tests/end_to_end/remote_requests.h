@@ -2,6 +2,12 @@
 // Remote request strings as the cloud sends them, for the loopback cloud to receive the replies.
 
 #include <string>
+#include <vector>
+
+/// "FAMILY:GUID:PARAM...:base64(auth):base64(callback_url)".
+std::string remote_request(const std::string& family, const std::string& guid,
+                           const std::vector<std::string>& params, const std::string& auth,
+                           const std::string& callback_url);
 
 /// A "pvl" request asking for the system facts, with the auth info "user:password".
 std::string system_facts_request(const std::string& guid, const std::string& auth,

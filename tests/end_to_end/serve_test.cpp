@@ -1,10 +1,8 @@
 // The stand-in host's serving loop, run as a child process against a scratch router, with the
 // replies caught by a loopback cloud.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <set>

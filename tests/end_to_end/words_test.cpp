@@ -56,6 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"UnknownWord", {"sevre"}, 2, "", "qvagentd: unknown word sevre"},
         WordCase{"ServeWithAnArgument", {"serve", "now"}, 2, "", "qvagentd: serve [--daemon]: "},
         WordCase{"LocalWithoutFamily", {"local"}, 2, "", "qvagentd: local FAMILY PARAM...: "},
+        WordCase{"ValidateWithTwoArguments",
+                 {"validate", "h", "1a"},
+                 2,
+                 "",
+                 "qvagentd: validate HASH TIMESTAMP EXTRA: "},
         WordCase{"FactWithAnArgument", {"origin", "x"}, 2, "", "takes no arguments"}),
     [](const auto& info) { return std::string(info.param.name); });
 
