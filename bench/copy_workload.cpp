@@ -12,7 +12,7 @@ namespace bench {
 namespace {
 
 void expect_copy(const std::string& path, const char* who) {
-    if (file_size(path) != gibibyte)
+    if (!holds_pattern(path, gibibyte, gibibyte, 0))
         throw std::runtime_error(std::string(who) + " made no whole copy");
 }
 

@@ -56,6 +56,23 @@ void make_pattern_file(const std::string& path, int64_t bytes) {
     if (::close(fd) != 0) throw std::runtime_error("cannot write " + path);
 }
 
+bool holds_pattern(const std::string& path, int64_t size, int64_t bytes, int64_t skip) {
+    if (file_size(path) != size) return false;
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(skip);
+    const std::vector<char>& block = pattern();
+    std::vector<char> read(pattern_size);
+    for (int64_t left = bytes; left > 0;) {
+        const auto piece = static_cast<std::size_t>(std::min<int64_t>(left, pattern_size));
+        if (!in.read(read.data(), static_cast<std::streamsize>(piece)) ||
+            !std::equal(read.begin(), read.begin() + static_cast<std::ptrdiff_t>(piece),
+                        block.begin()))
+            return false;
+        left -= static_cast<int64_t>(piece);
+    }
+    return true;
+}
+
 void make_empty_files(const std::string& folder, int count) {
     std::filesystem::create_directory(folder);
     char name[32];

@@ -14,6 +14,10 @@ void write_pattern(int fd, int64_t bytes);
 /// Makes the file `path` holding `bytes` bytes of the pattern.
 void make_pattern_file(const std::string& path, int64_t bytes);
 
+/// Whether the file at `path` is `size` bytes long and holds `bytes` bytes of the pattern after
+/// its first `skip` bytes.
+bool holds_pattern(const std::string& path, int64_t size, int64_t bytes, int64_t skip);
+
 /// Makes `count` empty files in the new folder `folder`.
 void make_empty_files(const std::string& folder, int count);
 

@@ -28,11 +28,10 @@ void feed_body(int fd, const std::string& head) {
     write_all(fd, body_tail.data(), body_tail.size());
 }
 
-void expect_size(const std::string& path, int64_t size, const char* who) {
-    const int64_t written = file_size(path);
-    if (written != size) {
-        throw std::runtime_error(std::string(who) + " wrote " + std::to_string(written) +
-                                 " bytes, not " + std::to_string(size));
+// dd writes the whole body as it comes, the content after the head.
+void expect_upload(const std::string& path, int64_t size, int64_t skip, const char* who) {
+    if (!holds_pattern(path, size, gibibyte, skip)) {
+        throw std::runtime_error(std::string(who) + " did not write the uploaded bytes whole");
     }
 }
 
@@ -53,7 +52,7 @@ std::vector<figure> upload_figures(const bench_setup& setup) {
         const child_figures figures = measure_in_child(
             setup.self,
             {"upload", "multipart/form-data; boundary=" + boundary, std::to_string(length)}, feed);
-        expect_size(folder + "/upload.bin", gibibyte, "the upload");
+        expect_upload(folder + "/upload.bin", gibibyte, 0, "the upload");
         remove_entry(folder + "/upload.bin");
         library.values.push_back(figures.wall_seconds);
         above_idle = std::max(above_idle, figures.peak_kib - figures.idle_kib);
@@ -61,7 +60,7 @@ std::vector<figure> upload_figures(const bench_setup& setup) {
         const program_run dd =
             run_program({"dd", "bs=2M", "of=" + folder + "/dd.bin", "status=none"}, feed);
         if (!succeeded(dd)) throw std::runtime_error("dd failed");
-        expect_size(folder + "/dd.bin", length, "dd");
+        expect_upload(folder + "/dd.bin", length, static_cast<int64_t>(head.size()), "dd");
         remove_entry(folder + "/dd.bin");
         yardstick.values.push_back(dd.seconds);
     }
