@@ -97,6 +97,13 @@ TEST_F(Logger, LetsNothingThroughForAMissingOrUnknownLevel) {
     }
 }
 
+TEST_F(Logger, PrintsNothingOnTheHostsOutputWithoutASink) {
+    set({{"qvagent_log_to_console", "no"}, {"qvagent_log_level", "trace"}});
+    const HostRun host = run({"log-records"});
+    ASSERT_TRUE(host.exited_with(0));
+    EXPECT_EQ(host.output, "");
+}
+
 TEST_F(Logger, MakesOneLoggerWhenTheFirstCallsComeAtOnce) {
     set({{"qvagent_log_to_console", "yes"}, {"qvagent_log_level", "info"}});
     const HostRun host = run({"log-first-calls-at-once"});
