@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "core/log_settings.h"
 #include "tests/core/hosts/scenarios.h"
 
 namespace {
@@ -30,12 +31,19 @@ int count_option(const arguments& args) {
 
 int log_records(const arguments& args) {
     apply_options(args);
-    LOG(trace) << "trace record";
+    bool formatted = false;
+    LOG(trace) << "trace record" << [&] {
+        formatted = true;
+        return "";
+    }();
     LOG(debug) << "debug record";
     LOG(info) << "info record";
     LOG(warning) << "warning record";
     LOG(error) << "error record";
     LOG(fatal) << "fatal record";
+    if (formatted && HVS::log_settings::get_log_level() > trace) {
+        return failed("a record that no sink accepts was formatted");
+    }
     return 0;
 }
 
