@@ -7,13 +7,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/own_program.h"
+
 bool HostRun::exited_with(int code) const {
     return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
 HostRun run_core_host(const std::vector<std::string>& args, const std::string& output_file) {
-    std::vector<std::string> words{CORE_HOST};
-    words.insert(words.end(), args.begin(), args.end());
+    std::vector<std::string> words = own_program_command(CORE_HOST, args);
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -22,7 +23,7 @@ HostRun run_core_host(const std::vector<std::string>& args, const std::string& o
     if (pid == 0) {
         const int fd = open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || dup2(fd, STDERR_FILENO) < 0) _exit(126);
-        execv(CORE_HOST, argv.data());
+        execv(argv[0], argv.data());
         _exit(127);
     }
     HostRun run{pid, -1, {}};

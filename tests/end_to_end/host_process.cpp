@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "tests/support/own_program.h"
+
 extern char** environ;
 
 namespace {
@@ -49,8 +51,7 @@ HostProcess::HostProcess(const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& extra_env) {
     // A child that is gone must fail the write, not end the test.
     signal(SIGPIPE, SIG_IGN);
-    std::vector<std::string> argv_texts{host_program()};
-    argv_texts.insert(argv_texts.end(), args.begin(), args.end());
+    std::vector<std::string> argv_texts = own_program_command(host_program(), args);
     std::vector<std::string> env_texts = environment(extra_env);
     auto argv = pointers(argv_texts);
     auto envp = pointers(env_texts);
