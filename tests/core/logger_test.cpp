@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -147,6 +148,21 @@ TEST_F(Logger, KeepsWritingTheOtherSinksWhenASendFails) {
     const HostRun host = run({"log-records", "armed"});
     ASSERT_TRUE(host.exited_with(0)) << host.output;
     expect_records(read_file(log_file()), " ", host.pid, info_and_above);
+}
+
+TEST_F(Logger, GoesOnWithoutTheFileSinkWhenItsFolderCannotBeMade) {
+    std::ofstream(root / "not-a-folder") << "a file in the way";
+    set({{"qvagent_log_to_console", "yes"},
+         {"qvagent_log_to_file", "yes"},
+         {"qvagent_log_storage_location", root / "not-a-folder"},
+         {"qvagent_log_level", "info"}});
+    const HostRun host = run({"log-records", "armed"});
+    ASSERT_TRUE(host.exited_with(0)) << host.output;
+    const auto lines = lines_of(host.output);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("Failed to initialize log file sick: ", 0), 0u) << lines[0];
+    expect_records(host.output.substr(lines[0].size() + 1), "", host.pid, info_and_above);
+    EXPECT_FALSE(fs::exists(log_file()));
 }
 
 // The numbers of the "record N" lines in `files`, with how often each appears.
