@@ -27,7 +27,8 @@ program_run run_program(const std::vector<std::string>& argv,
 /// Whether a run ended with exit status 0.
 bool succeeded(const program_run& run);
 
-/// Writes all of `size` bytes to `fd`; throws std::runtime_error on a failed write.
+/// Writes all of `size` bytes to `fd`; throws std::runtime_error on a failed write (a reader that
+/// has gone among them, once the caller ignores SIGPIPE).
 void write_all(int fd, const char* data, std::size_t size);
 
 }  // namespace bench

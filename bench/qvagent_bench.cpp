@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <stdexcept>
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
     if (!args.empty() && args.front() == "--child") {
         return bench::run_measuring_child({args.begin() + 1, args.end()});
     }
+    // A child that stops reading its input then fails the write instead of ending the benchmark.
+    std::signal(SIGPIPE, SIG_IGN);
     try {
         return measure_all(args.empty() ? "/dev/shm" : args.front());
     } catch (const std::exception& failure) {
