@@ -126,9 +126,10 @@ bool XMLReplyCreator::FSGrabNode(XMLDocument& doc, XMLElement* element,
     tinyxml2::XMLPrinter listing;
     listing.PushDeclaration("xml version=\"1.0\" encoding=\"UTF-8\"");
     for (const auto& [tag, params] : commands) {
-        const auto* grab = static_cast<const XMLRequestProcessor::FS_Grub*>(params.get());
-        if (tag != XMLRequestProcessor::FS_GRAB || !grab) continue;
-        if (!print_grab(listing, *grab)) {
+        // Only the tag says that the object is a listing's; it is converted after the check.
+        if (tag != XMLRequestProcessor::FS_GRAB || !params) continue;
+        const auto& grab = static_cast<const XMLRequestProcessor::FS_Grub&>(*params);
+        if (!print_grab(listing, grab)) {
             pvl::mark_response_failed(element);
             return false;
         }

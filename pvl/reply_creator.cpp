@@ -79,9 +79,13 @@ bool XMLReplyCreator::GetData(const std::string& resourceId, const std::string& 
     try {
         const std::string key = resourceId + "." + resourceType;
         LOG(debug) << "funcName=" << key;
-        if (commands) return funcsMap2.at(key)(doc, element, *commands);
-        // A file or share command whose every parameter was refused comes without its list:
-        // nothing is done, and its response must not say that it succeeded.
+        // A command that no builder carries out (a share change of an unknown resource-type, or
+        // a file or share command whose every parameter was refused and so comes without its
+        // list) has not been done, and its response must not say that it succeeded.
+        if (commands) {
+            if (!funcsMap2.count(key)) pvl::mark_response_failed(element);
+            return funcsMap2.at(key)(doc, element, *commands);
+        }
         if (!funcsMap.count(key) && funcsMap2.count(key)) pvl::mark_response_failed(element);
         return funcsMap.at(key)(doc, element);
     } catch (const std::out_of_range&) {

@@ -26,6 +26,7 @@ class XMLReplyCreator {
     /// `funcsMap2` with `*commands` when `commands` is not null, else from `funcsMap`. Returns the
     /// builder's result; false, with an error record, for a key the chosen table lacks or when the
     /// builder raises `std::out_of_range` (what it had added stays). Other exceptions pass through.
+    /// A file or share command that no builder carries out reads "failed" in its "xs:response".
     /// The builder may rename or delete `element`: the caller must not use it afterwards.
     static bool GetData(const std::string& resourceId, const std::string& resourceType,
                         tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element,
@@ -55,7 +56,8 @@ class XMLReplyCreator {
 
     // Command builders (`funcsMap2`). Each carries out the first entry of `commands` (all of them
     // for a listing) and writes the outcome into `element` or the response that holds it. False,
-    // with nothing done, when the list is empty or starts with a tag the builder does not serve.
+    // with nothing done, when the list is empty or starts with a tag the builder does not serve
+    // (a share builder then also marks the response "failed").
     static bool FSGrabNode(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element,
                            const XMLRequestProcessor::Command_list& commands);
     static bool FSRename(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element,

@@ -56,6 +56,8 @@ bool add_shares(XMLElement* element, const Command_list& commands) {
 
 }  // namespace
 
+// A change whose resource-type names another builder's operation is not carried out, and its
+// response must not say that it was.
 bool XMLReplyCreator::ShareAdd(XMLDocument&, XMLElement* element, const Command_list& commands) {
     if (commands.empty()) return false;
     switch (commands.front().first) {
@@ -64,12 +66,13 @@ bool XMLReplyCreator::ShareAdd(XMLDocument&, XMLElement* element, const Command_
         case XMLRequestProcessor::SHARE_ADD:
             return add_shares(element, commands);
         default:
-            return false;
+            return report(element, false);
     }
 }
 
 bool XMLReplyCreator::EditShare(XMLDocument&, XMLElement* element, const Command_list& commands) {
-    if (commands.empty() || commands.front().first != XMLRequestProcessor::SHARE_EDIT) return false;
+    if (commands.empty()) return false;
+    if (commands.front().first != XMLRequestProcessor::SHARE_EDIT) return report(element, false);
     LOG(debug) << "XMLReplyCreator::EditShare : editing";
     const auto* params =
         static_cast<const XMLRequestProcessor::Share_Add_Params*>(commands.front().second.get());

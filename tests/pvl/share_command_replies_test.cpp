@@ -128,6 +128,37 @@ TEST_F(ShareCommandReplies, AnswerFailedWithNothingDoneWhenNoParametersAreValid)
     EXPECT_EQ(router.state("shares"), before);
 }
 
+// The resource-type picks the builder: one that serves another operation, or none, does nothing.
+TEST_F(ShareCommandReplies, AnswerFailedWithNothingDoneWhenTheTypeNamesAnotherOperation) {
+    const std::string before = router.state("shares");
+    const std::string share = new_share("books", "usb0");
+    const struct {
+        std::string command;
+        std::string element;
+        std::string type;
+    } rows[] = {
+        {R"(<xs:add id="c1" c-resource-id="Shares" resource-type="Share_Collection">)"
+         "<Share_Collection>" +
+             share + "</Share_Collection></xs:add>",
+         "xs:add", "Share_Collection"},
+        {R"(<xs:add id="c1" c-resource-id="Shares" resource-type="Folder">)"
+         "<Share_Collection>" +
+             share + "</Share_Collection></xs:add>",
+         "xs:add", "Folder"},
+        {R"(<xs:set id="c1" resource-id="Shares" resource-type="Share"><Share_Collection>)"
+         "<Share id=\"music\">" +
+             alice_reads + "</Share></Share_Collection></xs:set>",
+         "xs:set", "Share"},
+        {R"(<xs:delete id="c1" c-resource-id="Shares" resource-type="Share_Collection" )"
+         R"(resource-id="photos"/>)",
+         "xs:delete", "Share_Collection"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(answer(row.command), response("failed", row.element, row.type)) << row.command;
+    }
+    EXPECT_EQ(router.state("shares"), before);
+}
+
 // What the cloud does to change a share: it reads the collection and writes a share back.
 TEST_F(ShareCommandReplies, KeepTheAccessListOfAShareWrittenBackAsItWasRead) {
     const auto music_as_listed = [] {
