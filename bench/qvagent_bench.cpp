@@ -33,6 +33,14 @@ const workload workloads[] = {
     {"idle host after one request", bench::idle_figures},
 };
 
+// What the figures are, printed under the table.
+const char* const method_note =
+    "Times are the best of five runs, each alternating with its yardstick. The upload and the\n"
+    "tools are timed as whole processes, the upload and dd fed the same body through a pipe; a\n"
+    "PVL request is timed inside a host that has loaded the library, as a daemon runs it.\n"
+    "Memory above idle is the peak resident size during the work less the resident size just\n"
+    "before it, the largest of the runs.\n";
+
 std::string this_program() {
     char path[4096];
     const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
@@ -53,6 +61,7 @@ int measure_all(const std::string& memory_folder) {
         }
     }
     bench::print_report(figures);
+    std::cout << "\n" << method_note;
     return 0;
 }
 
