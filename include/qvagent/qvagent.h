@@ -7,3 +7,4 @@
 #include <qvagent/daemon.h>
 #include <qvagent/device_facts.h>
 #include <qvagent/local_access.h>
+#include <qvagent/upload.h>

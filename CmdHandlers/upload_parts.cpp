@@ -1,0 +1,201 @@
+#include "CmdHandlers/upload_parts.h"
+
+#include <strings.h>
+
+#include "CmdHandlers/header_params.h"
+#include "CmdHandlers/upload_targets.h"
+#include "core/Log.h"
+
+namespace {
+
+// A header, or the text of a part that is held in memory, may not grow beyond this.
+constexpr std::size_t text_limit = 64 * 1024;
+
+std::string param(std::string_view text, std::string_view key) {
+    std::string value = find_param(text, key);
+    LOG(debug) << "found param : " << value;
+    return value;
+}
+
+}  // namespace
+
+upload_parts::upload_parts(std::uint32_t buffer_size) : output(buffer_size) {}
+
+int upload_parts::stop() {
+    failed = true;
+    return 1;
+}
+
+int upload_parts::read_header_name(const char* at, std::size_t length) {
+    if (reading_value) {
+        if (take_header() != 0) return 1;
+    }
+    if (header_name.size() + length > text_limit) {
+        LOG(error) << "Header of more than " << text_limit << " bytes. Stop uploading.";
+        return stop();
+    }
+    header_name.append(at, length);
+    return 0;
+}
+
+int upload_parts::read_header_value(const char* at, std::size_t length) {
+    reading_value = true;
+    if (header_name.size() + header_value.size() + length > text_limit) {
+        LOG(error) << "Header of more than " << text_limit << " bytes. Stop uploading.";
+        return stop();
+    }
+    header_value.append(at, length);
+    return 0;
+}
+
+int upload_parts::headers_complete() {
+    // A name without a value (a line without ":") ended the headers: it is no header.
+    if (reading_value) return take_header();
+    header_name.clear();
+    return 0;
+}
+
+int upload_parts::take_header() {
+    const std::string name = std::move(header_name);
+    const std::string value = std::move(header_value);
+    header_name.clear();
+    header_value.clear();
+    reading_value = false;
+    if (strcasecmp(name.c_str(), "content-disposition") != 0) return 0;
+    LOG(debug) << "header is content-disposition";
+    const std::string part = param(value, "name");
+    LOG(debug) << "name found: " << part;
+    static const struct {
+        const char* name;
+        int (upload_parts::*command)(std::string_view);
+    } commands[] = {
+        {"path", &upload_parts::process_path_command},
+        {"file", &upload_parts::process_file_command},
+        {"fileinfo", &upload_parts::process_fileinfo_command},
+        {"zerofile", &upload_parts::process_zerofile_command},
+        {"emptyfolder", &upload_parts::process_emptyfolder_command},
+    };
+    for (const auto& command : commands) {
+        if (part == command.name) (this->*command.command)(value);
+    }
+    return 0;  // a refused part is ignored, the stream goes on
+}
+
+int upload_parts::process_path_command(std::string_view) {
+    LOG(debug) << "found path! ";
+    folder.clear();
+    kind = PART_PATH;
+    return 0;
+}
+
+int upload_parts::process_emptyfolder_command(std::string_view) {
+    LOG(debug) << "empty folder";
+    kind = PART_EMPTYFOLDER;
+    folder.clear();
+    return 0;
+}
+
+int upload_parts::process_fileinfo_command(std::string_view) {
+    LOG(debug) << "fileinfo found!";
+    file_info.clear();
+    kind = PART_FILEINFO;
+    return 0;
+}
+
+int upload_parts::process_zerofile_command(std::string_view) {
+    LOG(debug) << "found zerofile! ";
+    file_name.clear();
+    kind = PART_ZEROFILE;
+    return 0;
+}
+
+int upload_parts::process_file_command(std::string_view value) {
+    LOG(debug) << "found file! ";
+    std::string name = param(value, "filename");
+    if (name.empty()) {
+        LOG(error) << "cannot find filename param in file content_disposition";
+        return -1;
+    }
+    file_name = std::move(name);
+    kind = PART_FILE;
+    output.close();  // a second disposition of the same part starts over
+    auto made = create_upload_file(folder, file_name);
+    if (!made) return -1;  // the body is dropped
+    output.open(std::move(*made));
+    return 0;
+}
+
+int upload_parts::append_text(std::string& text, const char* at, std::size_t length) {
+    if (text.size() + length > text_limit) {
+        LOG(error) << "Part text of more than " << text_limit << " bytes. Stop uploading.";
+        return stop();
+    }
+    text.append(at, length);
+    return 0;
+}
+
+int upload_parts::par_data(const char* at, std::size_t length) {
+    switch (kind) {
+        case PART_NONE:
+            return 0;
+        case PART_PATH:
+        case PART_EMPTYFOLDER:
+            return append_text(folder, at, length);
+        case PART_FILEINFO:
+            return append_text(file_info, at, length);
+        case PART_ZEROFILE:
+            return append_text(file_name, at, length);
+        case PART_FILE:
+            break;
+    }
+    if (!output.is_open()) {
+        LOG(debug) << "file is not opened.";
+        return 0;
+    }
+    if (output.add(at, length)) return 0;
+    output.close();
+    return stop();
+}
+
+int upload_parts::part_data_end() {
+    LOG(debug) << "part data end!";
+    const part_kind ended = kind;
+    kind = PART_NONE;
+    switch (ended) {
+        case PART_FILE:
+            if (!output.is_open()) break;
+            if (!output.flush()) {
+                output.close();
+                return stop();
+            }
+            LOG(debug) << "closing file!";
+            output.close();
+            break;
+        case PART_EMPTYFOLDER:
+            make_emptyfolder(folder);
+            break;
+        case PART_ZEROFILE:
+            make_emptyfile(folder, file_name);
+            break;
+        case PART_FILEINFO:
+            make_fileinfo(folder + file_name, file_info);
+            break;
+        case PART_PATH:
+        case PART_NONE:
+            break;
+    }
+    return 0;
+}
+
+bool upload_parts::end_step() {
+    if (kind != PART_FILE || !output.is_open() || output.flush()) return true;
+    output.close();
+    failed = true;
+    return false;
+}
+
+void upload_parts::end_stream() {
+    if (!output.is_open()) return;
+    LOG(error) << "Upload stream ended inside file " << output.path();
+    output.close();
+}

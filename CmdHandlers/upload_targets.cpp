@@ -1,0 +1,117 @@
+#include "CmdHandlers/upload_targets.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <cstdlib>
+
+#include "CmdHandlers/header_params.h"
+#include "core/Log.h"
+#include "device/free_names.h"
+#include "device/permissions.h"
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+// Mode of new files before the umask, as a stream would create them.
+constexpr mode_t file_mode = 0666;
+
+bool in_share(const fs::path& path) { return HVS::shares::has_read_permission("", path.string()); }
+
+bool is_present(const fs::path& path) {
+    return fs::symlink_status(path).type() != fs::file_not_found;
+}
+
+void refuse_download(const fs::path& path) {
+    LOG(error) << "Cannot download file - path " << path << " has no read permissions";
+}
+
+// A folder text may end in "/" (the files of a "path" part land inside it); the folder that it
+// names does not.
+fs::path without_final_slash(std::string text) {
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+bool recuresive_create_directory(const fs::path& path) {
+    fs::path aggregate;
+    for (const fs::path& element : path) {
+        aggregate /= element;
+        LOG(trace) << "path : " << element << ", aggregate path is : " << aggregate;
+        if (is_present(aggregate)) {
+            LOG(trace) << "this path is present!";
+            continue;
+        }
+        if (!in_share(aggregate)) return false;
+        fs::create_directory(aggregate);
+    }
+    return true;
+}
+
+std::optional<HVS::new_file> create_upload_file(const std::string& folder,
+                                                const std::string& file_name) {
+    if (folder.empty()) {
+        LOG(error) << "path should be before file!";
+        return std::nullopt;
+    }
+    if (!in_share(folder) || (!is_present(folder) && !recuresive_create_directory(folder))) {
+        refuse_download(folder);
+        return std::nullopt;
+    }
+    const fs::path wanted = folder + file_name;
+    if (!in_share(wanted)) {
+        refuse_download(wanted);
+        return std::nullopt;
+    }
+    std::error_code failure;
+    HVS::new_file made = HVS::create_file_at_free_name(wanted, file_mode, failure);
+    if (!made.fd.valid()) {
+        LOG(error) << "Cannot open file " << made.path << " for writing: " << failure.message();
+        return std::nullopt;
+    }
+    LOG(debug) << "writing to file: " << made.path;
+    return made;
+}
+
+void make_emptyfolder(const std::string& folder) {
+    for (;;) {
+        const fs::path target = without_final_slash(HVS::get_not_exist_path(folder, true).string());
+        if (!in_share(target) || !recuresive_create_directory(target.parent_path())) {
+            LOG(error) << "Cannot make empty folder - has no permissions!";
+            return;
+        }
+        boost::system::error_code failure;
+        if (fs::create_directory(target, failure)) {
+            LOG(debug) << "creating directory: " << target;
+            return;
+        }
+        if (failure && failure != boost::system::errc::file_exists)
+            throw fs::filesystem_error("Cannot make empty folder", target, failure);
+        // Taken by a concurrent creator since the name was chosen: the next free one.
+    }
+}
+
+void make_emptyfile(const std::string& folder, const std::string& name) {
+    const fs::path wanted = folder + name;
+    if (!in_share(wanted)) {
+        LOG(error) << "Cannot make empty file - has no permissions!";
+        return;
+    }
+    std::error_code failure;
+    HVS::new_file made = HVS::create_file_at_free_name(wanted, file_mode, failure);
+    if (!made.fd.valid()) {
+        LOG(error) << "Cannot create empty file " << made.path << ": " << failure.message();
+        return;
+    }
+    LOG(debug) << "creating emptyfile: " << made.path;
+    if (made.fd.close() != 0) LOG(error) << "Cannot close empty file " << made.path;
+}
+
+void make_fileinfo(const std::string& /*file_path*/, const std::string& info) {
+    std::string marker = find_param(info, "lastmodified");
+    LOG(debug) << "Last modified marker: " << marker;
+    if (marker.size() >= 4) marker.resize(marker.size() - 3);  // milliseconds to seconds
+    const long long seconds = std::strtoll(marker.c_str(), nullptr, 10);
+    LOG(debug) << "timestamp is " << seconds;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// What an upload creates in the shares: the folders on the way to a target, the file of a
+// "file" part, the empty files and folders of "zerofile" and "emptyfolder" parts.
+//
+// Every place is put to the share test (`HVS::shares::has_read_permission` with no user) before
+// anything is made there, each folder on the way included, so nothing is created outside the
+// shares nor through a link that leads out of them. Nothing existing is replaced: a taken name
+// gives the first free numbered variant, chosen and created in one step, so a concurrent upload
+// of the same name gets another one. Refusals write an error record; a folder that cannot be
+// made throws `boost::filesystem::filesystem_error`. No state; any thread.
+
+#include <optional>
+#include <string>
+
+#include "device/new_file.h"
+
+/// Creates every missing folder along `path`, in order, each only when the share test accepts
+/// it; anything already there counts as present. False, with nothing more created, at the first
+/// missing folder that lies in no share.
+bool recuresive_create_directory(const boost::filesystem::path& path);
+
+/// The new file for a "file" part named `file_name` in the current folder `folder` (the two
+/// texts joined as they stand), its missing folders created first. Nothing, with an error
+/// record, when no folder was set, a place lies in no share, or the file cannot be created.
+std::optional<HVS::new_file> create_upload_file(const std::string& folder,
+                                                const std::string& file_name);
+
+/// Creates the folder `folder`, or its first free variant ("music (1)"), with its parents.
+void make_emptyfolder(const std::string& folder);
+
+/// Creates the empty file `folder` + `name`, or its first free variant ("a (1).txt"). Its
+/// folder must exist: no folder is made for it.
+void make_emptyfile(const std::string& folder, const std::string& name);
+
+/// Logs the last-modified time that a "fileinfo" part's text `info` gives for `file_path`, in
+/// seconds. No file is changed.
+void make_fileinfo(const std::string& file_path, const std::string& info);

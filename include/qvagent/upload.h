@@ -1,0 +1,16 @@
+#pragma once
+// Uploads into the device's shares.
+
+#include <qvagent/export.h>
+
+#include <cstdint>
+#include <string>
+
+/// Reads `length` bytes of a multipart upload from standard input and writes its parts into the
+/// shares (files, empty files, folders; nothing existing is replaced). `content_type` is the
+/// body's, with its boundary parameter. Never reads more than `length` bytes; nothing for a
+/// `length` of 0 or less. Reads standard input in chunks of 2 MiB and holds at most two of them.
+/// The outcome shows only on the device's storage and in the log: a stream that ends early, a
+/// read error, and a chunk that the writer refuses each get a record. Throws only when its
+/// buffers cannot be had. Uses the process's standard input: one call at a time per process.
+QVAGENT_API void upload_from_stdin(const std::string& content_type, int64_t length);
