@@ -27,25 +27,14 @@ int upload_parts::stop() {
 }
 
 int upload_parts::read_header_name(const char* at, std::size_t length) {
-    if (reading_value) {
-        if (take_header() != 0) return 1;
-    }
-    if (header_name.size() + length > text_limit) {
-        LOG(error) << "Header of more than " << text_limit << " bytes. Stop uploading.";
-        return stop();
-    }
-    header_name.append(at, length);
-    return 0;
+    if (reading_value && take_header() != 0) return 1;
+    return append_text(header_name, header_name.size(), at, length, "Header");
 }
 
 int upload_parts::read_header_value(const char* at, std::size_t length) {
     reading_value = true;
-    if (header_name.size() + header_value.size() + length > text_limit) {
-        LOG(error) << "Header of more than " << text_limit << " bytes. Stop uploading.";
-        return stop();
-    }
-    header_value.append(at, length);
-    return 0;
+    return append_text(header_value, header_name.size() + header_value.size(), at, length,
+                       "Header");
 }
 
 int upload_parts::headers_complete() {
@@ -125,13 +114,18 @@ int upload_parts::process_file_command(std::string_view value) {
     return 0;
 }
 
-int upload_parts::append_text(std::string& text, const char* at, std::size_t length) {
-    if (text.size() + length > text_limit) {
-        LOG(error) << "Part text of more than " << text_limit << " bytes. Stop uploading.";
+int upload_parts::append_text(std::string& text, std::size_t held, const char* at,
+                              std::size_t length, const char* what) {
+    if (held + length > text_limit) {
+        LOG(error) << what << " of more than " << text_limit << " bytes. Stop uploading.";
         return stop();
     }
     text.append(at, length);
     return 0;
+}
+
+int upload_parts::append_text(std::string& text, const char* at, std::size_t length) {
+    return append_text(text, text.size(), at, length, "Part text");
 }
 
 int upload_parts::par_data(const char* at, std::size_t length) {

@@ -46,6 +46,10 @@ class upload_parts {
   private:
     int stop();
     int take_header();
+    // Appends a piece to a text held in memory, unless the piece and the `held` bytes of its
+    // kind would pass the limit; that stops the stream.
+    int append_text(std::string& text, std::size_t held, const char* at, std::size_t length,
+                    const char* what);
     int append_text(std::string& text, const char* at, std::size_t length);
     int process_path_command(std::string_view value);
     int process_file_command(std::string_view value);
