@@ -2,8 +2,6 @@
 
 #include <boost/regex.hpp>
 
-#include "core/Log.h"
-
 namespace HVS::shares {
 namespace {
 
@@ -27,7 +25,6 @@ std::optional<std::string> access_list_in(std::string_view entry) {
 }
 
 share_line line_of(const boost::cmatch& match) {
-    LOG(debug) << " ssss " << match.size();
     share_line line;
     line.id = match[1].str();
     line.name = match[4].str();

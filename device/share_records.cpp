@@ -100,6 +100,8 @@ protocol protocol_of(const std::string& list, const std::vector<users::user>& us
 
 share share_of_line(const share_line& line, const std::vector<USBVolume>& volumes,
                     const std::vector<users::user>& users, const std::string& owner) {
+    // Each share line is one match: the whole pattern and its five groups.
+    LOG(debug) << " ssss " << 6;
     share listed;
     listed.id = line.id;
     listed.name = line.name;

@@ -100,6 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
             [] { return HVS::users::update_user_using_nthashed_password("a", "H\n", ""); }},
         refusal_case{"blank_inside_address",
                      [] { return HVS::users::add_user("a", "pw", "a@x H\nb"); }},
+        refusal_case{"blank_inside_address_on_one_line",
+                     [] { return HVS::users::update_user("a", "pw", "a@x H"); }},
         refusal_case{"line_break_at_address_end",
                      [] { return HVS::users::add_user("a", "pw", "a@x\n"); }},
         refusal_case{"invitation_with_line_break",
