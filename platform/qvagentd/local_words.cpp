@@ -2,9 +2,13 @@
 
 #include <qvagent/qvagent.h>
 
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 #include "words.h"
 
@@ -24,6 +28,30 @@ int local_word(const arguments& args) {
                      static_cast<int>(code));
         return 1;
     }
+    return 0;
+}
+
+namespace {
+
+// A CGI program's CONTENT_LENGTH: decimal digits only.
+std::optional<int64_t> byte_count(const char* text) {
+    int64_t count = 0;
+    const char* end = text + std::strlen(text);
+    const auto [stop, failure] = std::from_chars(text, end, count);
+    if (text == end || *text == '-' || failure != std::errc() || stop != end) return std::nullopt;
+    return count;
+}
+
+}  // namespace
+
+int upload_word(const arguments& args) {
+    if (!args.empty()) throw usage_error("upload takes its body on standard input, nothing else");
+    const char* type = std::getenv("CONTENT_TYPE");
+    if (!type || !*type) throw usage_error("CONTENT_TYPE is not set");
+    const char* length = std::getenv("CONTENT_LENGTH");
+    const std::optional<int64_t> bytes = length ? byte_count(length) : std::nullopt;
+    if (!bytes) throw usage_error("CONTENT_LENGTH is no byte count");
+    upload_from_stdin(type, *bytes);
     return 0;
 }
 

@@ -37,6 +37,11 @@ const word words[] = {
      "      The auth info (user:password) comes from the environment variable QVAGENT_AUTH.\n"
      "      Exits 1 when the request fails (code 1) or gets no code (255).",
      local_word},
+    {"upload", "upload",
+     "Write a multipart upload into the shares, as a CGI program gets it: the body on standard\n"
+     "      input, its CONTENT_TYPE (with the boundary) and CONTENT_LENGTH in the environment.\n"
+     "      It learns no outcome: look at the shares or the log.",
+     upload_word},
     {"validate", "validate HASH TIMESTAMP EXTRA",
      "Check a local request: print the user whose local session proves it, where HASH is the\n"
      "      MD5 (lower-case hex) of the session's token, EXTRA and TIMESTAMP (hex). Exits 1 when\n"

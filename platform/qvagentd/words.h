@@ -19,6 +19,7 @@ struct usage_error : std::runtime_error {
 
 int serve_word(const arguments& args);
 int local_word(const arguments& args);
+int upload_word(const arguments& args);
 int validate_word(const arguments& args);
 int discovery_word(const arguments& args);
 int description_word(const arguments& args);
