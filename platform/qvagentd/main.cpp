@@ -81,7 +81,10 @@ int refuse(std::string_view what) {
 int main(int argc, char** argv) {
     if (argc < 2) return refuse("a word is missing");
     const std::string_view name = argv[1];
-    if (name == "--help" && argc == 2) return print_help(), 0;
+    if (name == "--help" && argc == 2) {
+        print_help();
+        return 0;
+    }
     if (name == "--version" && argc == 2) {
         std::printf("qvagentd %s\n", HVS::get_build_version().c_str());
         return 0;
