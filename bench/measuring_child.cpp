@@ -2,10 +2,7 @@
 
 #include <qvagent/Handler.h>
 #include <qvagent/Transaction.h>
-#if __has_include(<qvagent/upload.h>)
 #include <qvagent/upload.h>
-#define QVAGENT_BENCH_UPLOAD 1
-#endif
 
 #include <chrono>
 #include <iostream>
@@ -47,24 +44,10 @@ int local_pvl_request(const std::string& document_file, const std::string& answe
 }
 
 int upload(const std::string& content_type, const std::string& length) {
-#ifdef QVAGENT_BENCH_UPLOAD
     return measure([&] { upload_from_stdin(content_type, std::stoll(length)); });
-#else
-    (void)content_type, (void)length;
-    std::cerr << "this library has no upload entry point\n";
-    return 2;
-#endif
 }
 
 }  // namespace
-
-bool library_has_upload() {
-#ifdef QVAGENT_BENCH_UPLOAD
-    return true;
-#else
-    return false;
-#endif
-}
 
 int run_measuring_child(const std::vector<std::string>& args) {
     if (args.size() == 3 && args[0] == "request") return local_pvl_request(args[1], args[2]);

@@ -27,9 +27,6 @@ struct child_figures {
 /// Returns the exit status: 0 after printing the figures, 2 for arguments it does not know.
 int run_measuring_child(const std::vector<std::string>& args);
 
-/// Whether this build of the library has the upload entry point.
-bool library_has_upload();
-
 /// The parent's side: runs `self` with `args` as a measuring child, feeding its standard input
 /// from `feed` when given. Throws std::runtime_error when the child fails.
 child_figures measure_in_child(const std::string& self, const std::vector<std::string>& args,

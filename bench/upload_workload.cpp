@@ -39,8 +39,6 @@ void expect_upload(const std::string& path, int64_t size, int64_t skip, const ch
 
 std::vector<figure> upload_figures(const bench_setup& setup) {
     const std::string work = "upload of 1 GiB";
-    if (!library_has_upload())
-        return {failed_figure(work, "the library has no upload entry point")};
     const std::string folder = setup.device.share_folder("public");
     const std::string head = body_head(folder);
     const int64_t length = static_cast<int64_t>(head.size() + body_tail.size()) + gibibyte;
