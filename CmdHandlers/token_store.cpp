@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/operations.hpp>
+#include <exception>
 
 #include "CmdHandlers/timestamp_list.h"
 #include "CmdHandlers/token_names.h"
@@ -33,10 +34,10 @@ std::string Token::segment_name() const {
 
 void Token::set_new_timestamp(std::uint64_t ts) {
     const auto renamed = file.parent_path() / (segment_name() + "_" + timestamp2hex(ts));
-    boost::system::error_code failure;
-    boost::filesystem::rename(file, renamed, failure);
-    if (failure) {
-        LOG(error) << "Cannot move token file: " << failure.message();
+    try {
+        boost::filesystem::rename(file, renamed);
+    } catch (const std::exception& failure) {
+        LOG(error) << "Cannot move token file: " << failure.what();
         return;
     }
     file = renamed;

@@ -13,6 +13,7 @@
 #include "CmdHandlers/token_names.h"
 #include "tests/CmdHandlers/token_sessions.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -68,9 +69,19 @@ TEST_F(TokenStore, AcceptsATimestampOnceAlsoWhenTheRenameFails) {
     // A folder with content at the new name makes the rename fail.
     const auto blocker = folder() / (name.substr(0, name.rfind('_')) + "_1a");
     fs::create_directories(blocker / "inside");
+    const LogRecords records;
     EXPECT_EQ(Token::ValidateToken(sign("tok", "", "1a"), "1a", ""), "alice");
     EXPECT_TRUE(fs::exists(file));
     EXPECT_EQ(Token::ValidateToken(sign("tok", "", "1a"), "1a", ""), "");
+    // The record carries the text of the file system's own error for this rename.
+    std::string failure;
+    try {
+        fs::rename(file, blocker);
+    } catch (const fs::filesystem_error& error) {
+        failure = error.what();
+    }
+    ASSERT_FALSE(failure.empty());
+    EXPECT_EQ(records.count_exact("Cannot move token file: " + failure), 1) << records.text();
     fs::remove_all(blocker);
 }
 
