@@ -42,20 +42,23 @@ struct request {
 
 // A session proves a request only with its token and its list, and only with a timestamp that
 // it has not accepted yet, also one above the name's after a rename that failed.
-bool proves(Token& session, const request& r) {
+// Only the newer-timestamp path tells the lengths of the two hashes.
+bool proves(Token& session, const request& r, bool tell_lengths) {
     if (!session.has_secret() || !session.get_token_vector() || session.check_if_present(r.ts)) {
         return false;
     }
     const std::string expected = session.generate_hash(r.timestamp_hex, r.extra);
-    LOG(debug) << "Valid hash is:  " << expected.size();
-    LOG(debug) << "Present hash is:  " << r.hash.size();
+    if (tell_lengths) {
+        LOG(debug) << "Valid hash is:  " << expected.size();
+        LOG(debug) << "Present hash is:  " << r.hash.size();
+    }
     return same_hash(expected, r.hash);
 }
 
 std::optional<std::string> accept_newer(const boost::filesystem::path& entry, const request& r) {
     LOG(debug) << "generating hash...";
     Token session(entry);
-    if (!proves(session, r)) return std::nullopt;
+    if (!proves(session, r, true)) return std::nullopt;
     LOG(trace) << "Before adding timestamp to list";
     session.add_timestamp_to_list(r.ts);
     LOG(trace) << "Before set_new_timestamp";
@@ -71,7 +74,7 @@ std::optional<std::string> accept_older(const boost::filesystem::path& entry, st
     LOG(debug) << "timestamps are bad..." << last << " - " << r.ts;
     if (last - r.ts >= replay_window) return std::nullopt;
     Token session(entry);
-    if (!proves(session, r)) return std::nullopt;
+    if (!proves(session, r, false)) return std::nullopt;
     session.add_timestamp_to_list(r.ts);
     return session.get_user();
 }

@@ -9,6 +9,7 @@
 
 #include "CmdHandlers/token_names.h"
 #include "tests/CmdHandlers/token_sessions.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -56,6 +57,44 @@ TEST_F(Sessions, AcceptsAnOlderTimestampWithinTheWindowOnce) {
 
     const std::string edge = timestamp2hex(10000 - 5000);
     EXPECT_EQ(Token::ValidateToken(sign("tok", "", edge), edge, ""), "");
+}
+
+// The messages of the records, in order, from the first that is `first` on.
+std::vector<std::string> messages_from(const LogRecords& records, const std::string& first) {
+    std::istringstream lines(records.text());
+    std::vector<std::string> messages;
+    for (std::string line; std::getline(lines, line);) {
+        const auto prefix_end = line.find(") ");
+        if (prefix_end == std::string::npos || line.size() < prefix_end + 9) continue;
+        const std::string message = line.substr(prefix_end + 9);
+        if (message == first || !messages.empty()) messages.push_back(message);
+    }
+    return messages;
+}
+
+TEST_F(Sessions, RecordTheStepsOfEachPathWithoutTokenOrHash) {
+    plant(get_local_timestamp(), "s3cret", "bob", true, "2710");  // last 10000
+    const struct {
+        std::string timestamp_hex;
+        std::vector<std::string> messages;
+    } rows[] = {
+        {"2774",  // 10100: newer than the last
+         {"generating hash...", "Timestamp is not present", "token string: GET/x2774",
+          "Valid hash is:  32", "Present hash is:  32", "Before adding timestamp to list",
+          "Before set_new_timestamp", "Before clean_timestamps_vector",
+          "After clean_timestamps_vector"}},
+        {"26ac",  // 9900: within the window below it
+         {"timestamps are bad...10100 - 9900", "timestamp 10100 is still in vector...",
+          "Timestamp is not present", "token string: GET/x26ac"}},
+    };
+    for (const auto& row : rows) {
+        const LogRecords records;
+        const std::string hash = sign("s3cret", "GET/x", row.timestamp_hex);
+        EXPECT_EQ(Token::ValidateToken(hash, row.timestamp_hex, "GET/x"), "bob");
+        EXPECT_EQ(messages_from(records, row.messages.front()), row.messages) << records.text();
+        EXPECT_EQ(records.text().find("s3cret"), std::string::npos);
+        EXPECT_EQ(records.text().find(hash), std::string::npos);
+    }
 }
 
 TEST_F(Sessions, RefusesWrongHashes) {
