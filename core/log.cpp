@@ -139,7 +139,10 @@ struct Log::Source {
 };
 
 std::atomic<bool> Log::initialize_additional_log_sinks{false};
-std::string Log::log_file_pattern = device_path(fixed_path::log_file);
+namespace {
+std::string log_file_name = device_path(fixed_path::log_file);
+}
+std::string& Log::log_file_pattern = log_file_name;
 std::mutex Log::_lockMutex;
 std::atomic<Log*> Log::_theInstance{nullptr};
 

@@ -2,6 +2,7 @@
 // Everything a host needs of the agent library.
 
 #include <qvagent/Handler.h>
+#include <qvagent/Log.h>
 #include <qvagent/Token.h>
 #include <qvagent/Transaction.h>
 #include <qvagent/daemon.h>

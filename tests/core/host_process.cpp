@@ -13,8 +13,9 @@ bool HostRun::exited_with(int code) const {
     return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
-HostRun run_core_host(const std::vector<std::string>& args, const std::string& output_file) {
-    std::vector<std::string> words = own_program_command(CORE_HOST, args);
+HostRun run_host(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& output_file) {
+    std::vector<std::string> words = own_program_command(program, args);
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -30,6 +31,10 @@ HostRun run_core_host(const std::vector<std::string>& args, const std::string& o
     if (pid > 0) waitpid(pid, &run.status, 0);
     run.output = read_file(output_file);
     return run;
+}
+
+HostRun run_core_host(const std::vector<std::string>& args, const std::string& output_file) {
+    return run_host(CORE_HOST, args, output_file);
 }
 
 std::string read_file(const std::string& path) {

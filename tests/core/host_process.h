@@ -14,8 +14,13 @@ struct HostRun {
     bool exited_with(int code) const;
 };
 
-/// Starts `core_host SCENARIO ARGS...` with this process's environment (QVAGENT_ROOT included)
-/// and its standard output and error sent to `output_file`, then waits for it to end.
+/// Starts `program ARGS...` (a program of this build) with this process's environment
+/// (QVAGENT_ROOT included) and its standard output and error sent to `output_file`, then waits
+/// for it to end.
+HostRun run_host(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& output_file);
+
+/// run_host for `core_host SCENARIO ARGS...`.
 HostRun run_core_host(const std::vector<std::string>& args, const std::string& output_file);
 
 /// The whole content of `path`, "" when it cannot be read.

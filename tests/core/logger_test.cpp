@@ -9,6 +9,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "core/nvram_helpers.h"
 #include "tests/core/host_process.h"
@@ -162,6 +163,25 @@ TEST_F(Logger, GoesOnWithoutTheFileSinkWhenItsFolderCannotBeMade) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].rfind("Failed to initialize log file sick: ", 0), 0u) << lines[0];
     expect_records(host.output.substr(lines[0].size() + 1), "", host.pid, info_and_above);
+    EXPECT_FALSE(fs::exists(log_file()));
+}
+
+TEST_F(Logger, WritesTheFileThatAHostOfTheSharedLibraryNames) {
+    set({{"qvagent_log_to_file", "yes"}, {"qvagent_log_level", "error"}});
+    fs::create_directories(root / "elsewhere");
+    const std::string named = root / "elsewhere/agent.log";
+    const HostRun host = run_host(LIBRARY_HOST, {named}, root / "console");
+    ASSERT_TRUE(host.exited_with(0)) << host.output;
+
+    // The daemon writes its record after the host's own process has ended.
+    const std::string record =
+        "error: Error: <LocalHandler> fatal error: transaction object is "
+        "not defined\n";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (read_file(named).find(record) == std::string::npos) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << read_file(root / "console");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     EXPECT_FALSE(fs::exists(log_file()));
 }
 
