@@ -33,7 +33,9 @@ std::string file_text(const std::string& path) {
 }
 
 TEST_F(Serve, AnswersEveryLineAtItsCallbackBeforeItExits) {
-    const HostRun run = run_host({"serve"}, request("g1") + "\n" + request("g2"));
+    // An empty line between them, and no line feed after the last.
+    const std::string last = request("g2");
+    const HostRun run = run_host({"serve"}, request("g1") + "\n" + last.substr(0, last.size() - 1));
 
     EXPECT_EQ(exit_code(run.status), 0) << run.err;
     // Both replies are in before the host has gone.
