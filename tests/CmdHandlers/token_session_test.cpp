@@ -3,6 +3,7 @@
 #include <qvagent/Token.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <boost/filesystem.hpp>
 #include <boost/filesystem/fstream.hpp>
 #include <sstream>
@@ -59,17 +60,10 @@ TEST_F(Sessions, AcceptsAnOlderTimestampWithinTheWindowOnce) {
     EXPECT_EQ(Token::ValidateToken(sign("tok", "", edge), edge, ""), "");
 }
 
-// The messages of the records, in order, from the first that is `first` on.
+// The messages of the records, from the first that is `first` on.
 std::vector<std::string> messages_from(const LogRecords& records, const std::string& first) {
-    std::istringstream lines(records.text());
-    std::vector<std::string> messages;
-    for (std::string line; std::getline(lines, line);) {
-        const auto prefix_end = line.find(") ");
-        if (prefix_end == std::string::npos || line.size() < prefix_end + 9) continue;
-        const std::string message = line.substr(prefix_end + 9);
-        if (message == first || !messages.empty()) messages.push_back(message);
-    }
-    return messages;
+    const auto all = records.messages();
+    return {std::find(all.begin(), all.end(), first), all.end()};
 }
 
 TEST_F(Sessions, RecordTheStepsOfEachPathWithoutTokenOrHash) {

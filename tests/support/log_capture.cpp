@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -55,12 +56,29 @@ std::string LogRecords::text() const {
 }
 
 int LogRecords::count_exact(const std::string& message) const {
-    std::istringstream lines(text());
     int count = 0;
+    for (const auto& written : messages()) count += written == message;
+    return count;
+}
+
+std::vector<std::string> LogRecords::messages() const {
+    std::istringstream lines(text());
+    std::vector<std::string> messages;
     for (std::string line; std::getline(lines, line);) {
         const auto prefix_end = line.find(") ");
         if (prefix_end == std::string::npos || line.size() < prefix_end + 9) continue;
-        count += line.compare(prefix_end + 9, std::string::npos, message) == 0;
+        messages.push_back(line.substr(prefix_end + 9));
     }
-    return count;
+    return messages;
+}
+
+bool LogRecords::in_order(const std::vector<std::string>& expected) const {
+    const auto written = messages();
+    auto next = written.begin();
+    for (const auto& message : expected) {
+        next = std::find(next, written.end(), message);
+        if (next == written.end()) return false;
+        ++next;
+    }
+    return true;
 }

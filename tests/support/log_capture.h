@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 void capture_log_records();
 
@@ -19,6 +20,11 @@ class LogRecords {
     bool contains(const std::string& part) const { return text().find(part) != std::string::npos; }
     /// Lines whose message (what follows the level prefix) is exactly `message`.
     int count_exact(const std::string& message) const;
+    /// The messages of the records, in the order written.
+    std::vector<std::string> messages() const;
+    /// Whether records with exactly these messages were written in this order (others may lie
+    /// between them).
+    bool in_order(const std::vector<std::string>& expected) const;
 
   private:
     off_t mark;
