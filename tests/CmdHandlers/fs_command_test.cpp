@@ -4,6 +4,7 @@
 #include <boost/filesystem/fstream.hpp>
 
 #include "tests/CmdHandlers/command_requests.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/scratch_router.h"
 
 namespace {
@@ -127,6 +128,46 @@ TEST_F(FsCommand, NamesAnUnknownOperationOrAMissingOne) {
     const auto none = local_request({});
     run_command("fs", *none);
     EXPECT_EQ(responses(*none), std::vector<std::string>{"fscmd: getRequestParam(0) failed"});
+}
+
+TEST_F(FsCommand, RecordsEachStepAndOutcome) {
+    write(music("song.mp3"), "12345");
+    write(music("empty"), "");
+    fs::ofstream(router.path("outside.txt")) << "x";
+    const std::string song = music("song.mp3"), empty = music("empty");
+    const std::string missing = music("missing"), outside = router.path("outside.txt");
+    const struct {
+        std::vector<std::string> params;
+        std::vector<std::string> records;  // in this order, others between them
+    } rows[] = {
+        {{"validatefile", song},
+         {"fscmd:operation=validatefile", "fscmd: file validate operation",
+          "Initial file name : " + song, song + " : " + std::to_string(song.size()),
+          "fscmd: response: filesystem command failed"}},
+        {{"validatefile", missing}, {"No file found " + missing}},
+        {{"validatefile", empty}, {"fscmd: cannot stat file" + empty}},
+        {{"validatefile"}, {"fscmd: cannot get filepath from request"}},
+        {{"upload"}, {"<fscmd::execute> [upload] getRequestParam(1) failed"}},
+        {{"upload", missing},
+         {"fscmd: upload outfilename=" + missing,
+          "<fscmd::execute> path doesn't exist: " + missing}},
+        {{"upload", outside},
+         {"Cannot upload file - path " + outside + " has no read permissions"}},
+        {{"download", "x", "y", "p3", "p4"},
+         {"fscmd: download stream operation",
+          "<fscmd::execute> [download] getRequestParam(1,2,3) failed",
+          "fscmd: response: getRequestParam(1,2,3) failed"}},
+        {{"download", "x", "y", "p3", "p4", "p5"},
+         {"run string is " + router.path("opt/qvagent/downloader") + " \"::p3:p4:p5\"",
+          "fscmd: response: ok"}},
+        {{"Upload"}, {"<fscmd::execute> unknown operationUpload"}},
+        {{}, {"<fscmd::execute> getRequestParam(0) failed"}},
+    };
+    for (const auto& row : rows) {
+        const LogRecords records;
+        run_command("fs", *local_request(row.params));
+        EXPECT_TRUE(records.in_order(row.records)) << records.text();
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "device/users.h"
 #include "tests/CmdHandlers/command_requests.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/scratch_router.h"
 
 namespace {
@@ -101,6 +102,77 @@ INSTANTIATE_TEST_SUITE_P(
                 alice,
                 CODE_FAILED,
                 "failure"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RecordCase {
+    const char* name;
+    std::vector<std::string> params;
+    std::string auth;
+    std::vector<std::string> records;  // in this order, others between them
+};
+
+void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name; }
+
+class SysRecords : public testing::WithParamInterface<RecordCase>, public ScratchRouterTest {};
+
+TEST_P(SysRecords, NameTheOperationAndItsOutcomeButNoHash) {
+    const LogRecords records;
+    run_command("sys", *local_request(GetParam().params, GetParam().auth));
+    EXPECT_TRUE(records.in_order(GetParam().records)) << records.text();
+    for (const auto& hash : {alice_hash, std::string("8846f7eaee8fb117ad06bdd830b7586c")}) {
+        EXPECT_EQ(records.text().find(hash), std::string::npos);
+    }
+}
+
+// Base64 of alice's NT hash in small letters, ":more" after it.
+const std::string hash_data = "ODg0NmY3ZWFlZThmYjExN2FkMDZiZGQ4MzBiNzU4NmM6bW9yZQ==";
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, SysRecords,
+    testing::Values(
+        RecordCase{"AddUser",
+                   {"adduser", "carol", hash_data, " c@x.org "},
+                   alice,
+                   {"syscmd:execute(Transaction *const pTx) start", "syscmd:AddUser carol",
+                    "syscmd:AddUser carol success"}},
+        RecordCase{"DeleteUnknownUser",
+                   {"deleteuser", "nobody", "unused"},
+                   alice,
+                   {"syscmd:DelUser nobody", "syscmd:DelUser nobody failed with code=256"}},
+        RecordCase{"UpdateUser",
+                   {"updateuser", "bob", hash_data, "b@x.org"},
+                   alice,
+                   {"syscmd:UpdateUser bob", "syscmd:UpdateUser bob success"}},
+        RecordCase{"InviteUser",
+                   {"inviteuser", " dan@x.org "},
+                   alice,
+                   {"syscmd:InviteUser  dan@x.org ", "syscmd:InviteUser dan@x.org success"}},
+        RecordCase{"ConfirmInvite",
+                   {"confirminvite", "eve", hash_data, "eve@x.org"},
+                   alice,
+                   {"syscmd:confirminvite eve", "syscmd:confirminvite eve success"}},
+        RecordCase{"InitLocalSession",
+                   {"initlocalsession", "bob", "to\nk"},
+                   alice,
+                   {"syscmd:initlocalsession bob and token "}},
+        RecordCase{"AddRemoteUser", {"addremoteuser", "bob"}, alice, {"syscmd:addremoteused bob"}},
+        RecordCase{"UnknownWord", {" nosuch "}, alice, {"syscmd: unknown operation: nosuch"}},
+        RecordCase{"NoOperation", {}, alice, {"syscmd: getRequestParam() failed"}},
+        RecordCase{"UpdateUserMissing", {"updateuser", "bob"}, alice, {"syscmd:" + update_text}},
+        RecordCase{"InviteUserMissing",
+                   {"inviteuser"},
+                   alice,
+                   {"syscmd:Invite User: error reading temp_name/email params from request"}},
+        RecordCase{
+            "NoAuthInfo", {"adduser"}, "", {"Cannot authentificate user! No auth credentials"}},
+        RecordCase{"AuthWithoutColon",
+                   {"adduser"},
+                   "alice",
+                   {"Cannot authentificate user! Auth information in wrong format."}},
+        RecordCase{"UnknownUser",
+                   {"adduser"},
+                   "carol:pw",
+                   {"Cannot authentificate user! User is not registered.carol"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class SysCommand : public ScratchRouterTest {
@@ -209,8 +281,10 @@ class Unregister : public ScratchRouterTest {
 };
 
 TEST_F(Unregister, RunsTheUnregisterToolAndAnswersByItsStatus) {
+    const LogRecords records;
     const auto transaction = local_request({"unregister"}, alice);
     run_command("sys", *transaction);
+    EXPECT_EQ(records.count_exact("We will call unregister"), 1);
     EXPECT_EQ(transaction->getCode(), CODE_OK);
     EXPECT_EQ(responses(*transaction), std::vector<std::string>{"success"});
     EXPECT_EQ(router.state("unregister.log"), "unregistered\n");
