@@ -102,9 +102,10 @@ TEST_F(Sessions, RefusesWrongHashes) {
 }
 
 TEST_F(Sessions, ExpireOneDayAfterCreationAndAreThenRemoved) {
+    // A minute either side of the day, so that a slow machine cannot carry "young" past it.
     const auto now = get_local_timestamp();
-    const auto young = plant(now - 86400, "young", "alice");
-    const auto old = plant(now - 86402, "old", "bob");
+    const auto young = plant(now - 86400 + 60, "young", "alice");
+    const auto old = plant(now - 86400 - 60, "old", "bob");
     EXPECT_EQ(Token::ValidateToken(sign("old", "", "5"), "5", ""), "");
     EXPECT_FALSE(boost::filesystem::exists(old));
     EXPECT_FALSE(segment_exists(old));
