@@ -94,7 +94,11 @@ TEST_F(Serve, AsADaemonWritesItsPidFileAndServesTheInheritedInput) {
 
     host.close_input();
     host.read_outputs();  // ends when the daemon, the last holder of its output, has gone
-    EXPECT_EQ(host.err(), "");
+    // Where the hard core-dump limit may not be raised, the host says so and goes on.
+    std::string err = host.err();
+    const std::string limit_note = "qvagentd: cannot lift the core-dump limit; going on\n";
+    if (err.rfind(limit_note, 0) == 0) err.erase(0, limit_note.size());
+    EXPECT_EQ(err, "");
 }
 
 }  // namespace
