@@ -33,8 +33,14 @@ TEST_F(TokenStore, SessionWithoutSegmentLocksNoOneOut) {
 
 TEST_F(TokenStore, ExpiredSessionWithoutSegmentIsRemoved) {
     const auto broken = plant(get_local_timestamp() - 90000, "lost", "carol", false);
+    const std::string name = broken.filename().string();
+    const LogRecords records;
     EXPECT_EQ(Token::ValidateToken(sign("lost", "", "8"), "8", ""), "");
     EXPECT_FALSE(fs::exists(broken));
+    EXPECT_EQ(records.count_exact("Error while deleting token vector with name " +
+                                  name.substr(0, name.rfind('_'))),
+              1)
+        << records.text();
 }
 
 TEST_F(TokenStore, FailedCreationLeavesNoFile) {

@@ -30,9 +30,15 @@ mode_t mode_of(const boost::filesystem::path& path) {
 }
 
 TEST_F(Sessions, CreatedSessionHoldsTokenAndUserForItsOwnerOnly) {
+    const LogRecords records;
     ASSERT_TRUE(Token::CreateToken("alice", "s3cret"));
     ASSERT_EQ(entries().size(), 1u);
     const auto file = folder() / entries().front();
+    const std::string segment = entries().front().substr(0, entries().front().rfind('_'));
+    EXPECT_TRUE(records.in_order({"Trying ot create vector for tokens..." + segment,
+                                  "created vector for tokens with name " + segment}))
+        << records.text();
+    EXPECT_EQ(records.text().find("s3cret"), std::string::npos);
     EXPECT_EQ(contents(file), "s3cret\nalice\n");
     EXPECT_EQ(mode_of(folder()), 0700u);
     EXPECT_EQ(mode_of(file), 0600u);
