@@ -91,6 +91,7 @@ int fs_downloader::parse_data(const char* data, int32_t length) {
         LOG(error) << "Cannot parse an upload chunk of " << length << " bytes";
         return -1;
     }
+    parts->begin_step(data, static_cast<std::size_t>(length));
     const std::size_t parsed =
         multipart_parser_execute(parser, data, static_cast<std::size_t>(length));
     const bool written = parts->end_step();

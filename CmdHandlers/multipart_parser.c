@@ -1,5 +1,6 @@
 #include "CmdHandlers/multipart_parser.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -23,8 +24,11 @@ typedef struct walk {
 
 typedef enum outcome (*step_fn)(multipart_parser*, walk*);
 
-/* The diagnostic trace; its texts are discarded. */
-__attribute__((format(printf, 1, 2))) static void trace(const char* format, ...) { (void)format; }
+/* The diagnostic trace: its texts are checked by the compiler and discarded. */
+#define trace(...)                           \
+    do {                                     \
+        if (0) fprintf(stderr, __VA_ARGS__); \
+    } while (0)
 
 static int notify(multipart_parser* p, multipart_notify_cb cb) { return cb ? cb(p) : 0; }
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <system_error>
 
 #include "core/Log.h"
@@ -14,9 +15,41 @@ void upload_file::open(HVS::new_file made) {
     fd = std::move(made.fd);
     name = std::move(made.path);
     used = 0;
+    run_begin = run_end = nullptr;
+}
+
+void upload_file::begin_step(const char* chunk, std::size_t length) {
+    chunk_begin = chunk;
+    chunk_end = chunk + length;
+}
+
+// A piece extends the run when it follows it in the chunk, or when it holds the very bytes that
+// follow it there: the held-back CR, LF and delimiter bytes that turned out to be body are
+// copies of the chunk's own bytes.
+bool upload_file::extends_run(const char* at, std::size_t length) const {
+    if (!run_end) return false;
+    if (at == run_end) return true;
+    return length <= std::size_t(chunk_end - run_end) && std::memcmp(run_end, at, length) == 0;
 }
 
 bool upload_file::add(const char* at, std::size_t length) {
+    if (length == 0) return true;
+    if (extends_run(at, length)) {
+        run_end += length;
+        return true;
+    }
+    const std::less<const char*> before;
+    if (!before(at, chunk_begin) && before(at, chunk_end)) {
+        if (!flush()) return false;
+        run_begin = at;
+        run_end = at + length;
+        return true;
+    }
+    if (run_end && !flush()) return false;
+    return stage(at, length);
+}
+
+bool upload_file::stage(const char* at, std::size_t length) {
     if (length > size - used) {
         LOG(error) << "AAA! we will run out of buffer in CmdHandlers/fsDownloader:" << __LINE__;
         if (!flush()) return false;
@@ -29,8 +62,11 @@ bool upload_file::add(const char* at, std::size_t length) {
 
 bool upload_file::flush() {
     const std::uint32_t staged = used;
+    const char* const begin = run_begin;
+    const char* const end = run_end;
     used = 0;
-    return write_all(buffer.get(), staged);
+    run_begin = run_end = nullptr;
+    return write_all(buffer.get(), staged) && write_all(begin, std::size_t(end - begin));
 }
 
 bool upload_file::close() {

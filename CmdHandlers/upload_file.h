@@ -1,6 +1,9 @@
 #pragma once
-// The file that one "file" part of an upload is written to, with the staging buffer that turns
-// the parser's many small body pieces into few large writes.
+// The file that one "file" part of an upload is written to. The parser hands over a body in
+// many small pieces; most of them follow one another in the chunk being parsed, and those are
+// written as one run straight from the chunk. Pieces from elsewhere (bytes that the parser held
+// back at the end of the previous chunk) are copied into a staging buffer. Either way the bytes
+// reach the file in order, at the latest when the step or the file ends.
 //
 // One owner, one thread. Failures are results, each with its error record; nothing throws.
 
@@ -18,16 +21,19 @@ class upload_file {
     bool is_open() const { return fd.valid(); }
     const boost::filesystem::path& path() const { return name; }
 
-    /// Takes over a newly created file (`made.fd` valid); any bytes staged before are dropped.
+    /// Takes over a newly created file (`made.fd` valid); any bytes pending before are dropped.
     void open(HVS::new_file made);
 
-    /// Adds a body piece. When it does not fit behind the staged bytes, those are written first,
-    /// and a piece larger than the whole buffer is written at once: every byte reaches the file
-    /// in order. False after a lost write.
+    /// The chunk that the next pieces come from, valid until `flush`, which the caller runs
+    /// before the chunk goes.
+    void begin_step(const char* chunk, std::size_t length);
+
+    /// Adds a body piece. A piece that does not fit behind the staged bytes has those written
+    /// first, and one larger than the whole buffer is written at once. False after a lost write.
     bool add(const char* at, std::size_t length);
 
-    /// Writes the staged bytes. False after a lost write ("bad bit is set in output file. Stop
-    /// uploading."), with the file left open and the staged bytes dropped.
+    /// Writes the pending bytes. False after a lost write ("bad bit is set in output file. Stop
+    /// uploading."), with the file left open and the pending bytes dropped.
     bool flush();
 
     /// Writes the staged bytes and closes the file; false after a lost write or a failed close,
@@ -35,6 +41,8 @@ class upload_file {
     bool close();
 
   private:
+    bool extends_run(const char* at, std::size_t length) const;
+    bool stage(const char* at, std::size_t length);
     bool write_all(const char* at, std::size_t length);
 
     HVS::unique_fd fd;
@@ -42,4 +50,9 @@ class upload_file {
     std::unique_ptr<char[]> buffer;
     std::uint32_t size;
     std::uint32_t used = 0;
+    const char* chunk_begin = nullptr;
+    const char* chunk_end = nullptr;
+    // The bytes of the chunk that are pending, or two nulls; never at once with staged bytes.
+    const char* run_begin = nullptr;
+    const char* run_end = nullptr;
 };

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "CmdHandlers/fs_downloader.h"
 #include "core/Log.h"
@@ -11,12 +13,21 @@ namespace {
 
 constexpr uint32_t chunk_size = 2 * 1024 * 1024;
 
+// The kernel copies into a page-aligned buffer at full speed, into an unaligned one far slower.
+constexpr std::size_t page = 4096;
+
+struct release {
+    void operator()(char* buffer) const { std::free(buffer); }
+};
+
 }  // namespace
 
 void upload_from_stdin(const std::string& content_type, int64_t length) {
     LOG(debug) << "total bytes to read: " << length;
     fs_downloader writer(content_type, chunk_size);
-    const std::unique_ptr<char[]> buffer(new char[chunk_size]);
+    const std::unique_ptr<char, release> buffer(
+        static_cast<char*>(std::aligned_alloc(page, chunk_size)));
+    if (!buffer) throw std::bad_alloc();
     for (int64_t remaining = length; remaining > 0;) {
         const auto chunk = static_cast<std::size_t>(std::min<int64_t>(remaining, chunk_size));
         const std::size_t got = std::fread(buffer.get(), 1, chunk, stdin);

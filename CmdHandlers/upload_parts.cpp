@@ -181,8 +181,12 @@ int upload_parts::part_data_end() {
     return 0;
 }
 
+void upload_parts::begin_step(const char* chunk, std::size_t length) {
+    output.begin_step(chunk, length);
+}
+
 bool upload_parts::end_step() {
-    if (kind != PART_FILE || !output.is_open() || output.flush()) return true;
+    if (!output.is_open() || output.flush()) return true;
     output.close();
     failed = true;
     return false;

@@ -34,7 +34,9 @@ class upload_parts {
     int par_data(const char* at, std::size_t length);
     int part_data_end();
 
-    /// The end of one parse step: writes the file bytes staged during it. False after a lost
+    /// The start of one parse step, whose events come from `chunk`.
+    void begin_step(const char* chunk, std::size_t length);
+    /// The end of one parse step: writes the file bytes pending from it. False after a lost
     /// write, which stops the stream.
     bool end_step();
     /// The stream is over: a file still being written gets an error record and is closed.

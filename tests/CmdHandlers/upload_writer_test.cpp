@@ -104,12 +104,14 @@ TEST_P(UploadCuts, GiveTheSameFilesWhereverTheChunksEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Quarters, UploadCuts, testing::Range<std::size_t>(0, 4));
 
-TEST_F(UploadWriter, WritesAPieceThatDoesNotFitAfterTheStagedBytes) {
-    const std::string bytes = random_bytes(100000, 3);
+TEST_F(UploadWriter, WritesHeldBackBytesThatDoNotFitTheBuffer) {
+    // The chunk ends inside what could be a delimiter: the next chunk gives those bytes back.
+    const std::string bytes = random_bytes(1000, 3) + "\r\n--b0und" + random_bytes(1000, 4);
     const std::string body = stream({path(music + "/"), file("a.bin", bytes)});
-    EXPECT_EQ(upload(body, {body.size() / 2}, 64),
-              (std::vector<int>{int(body.size() / 2), int(body.size() - body.size() / 2)}));
+    const std::size_t cut = body.find(bytes) + 1000 + 9;
+    EXPECT_EQ(upload(body, {cut}, 4), (std::vector<int>{int(cut), int(body.size() - cut)}));
     EXPECT_EQ(read_file(music + "/a.bin"), bytes);
+    EXPECT_TRUE(records.contains("AAA! we will run out of buffer"));
 }
 
 TEST_F(UploadWriter, RefusesWhatLiesOutsideTheSharesAndGoesOnWithTheNextParts) {
