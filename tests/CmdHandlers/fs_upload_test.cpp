@@ -141,7 +141,7 @@ TEST_F(Upload, SendsNothingOfAFolderAMissingFileOrAFileOutsideTheShares) {
 
 // Runs in a process of its own, so that its records are the first the logger writes: an upload
 // and a download whose fields include the auth info leave no secret in any record.
-[[noreturn]] void transfer_and_check_records() {
+bool transfers_left_no_secret() {
     capture_log_records();
     ScratchRouter router;
     router.set_nvram("quorvane_password", "device-secret-77");
@@ -160,8 +160,12 @@ TEST_F(Upload, SendsNothingOfAFolderAMissingFileOrAFileOutsideTheShares) {
                                       b64("device_1234:device-secret-77")}) {
         clean = clean && text.find(secret) == std::string::npos;
     }
-    std::_Exit(clean ? 0 : 1);
+    return clean;
 }
+
+// The router goes before the process ends, since the child of a death test runs no destructor
+// of what outlives the call.
+[[noreturn]] void transfer_and_check_records() { std::_Exit(transfers_left_no_secret() ? 0 : 1); }
 
 TEST(TransferRecords, HoldNoCredentialAndNoAuthInfo) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

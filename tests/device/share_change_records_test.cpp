@@ -16,13 +16,13 @@ namespace {
 
 // Runs in a process of its own, every record on the console, which goes to a file: refuses what
 // it must and exits 0 only when each refusal left its error record.
-[[noreturn]] void refuse_and_check_records() {
+bool each_refusal_left_its_record() {
     ScratchRouter router;
     router.set_nvram("qvagent_log_level", "error");
     router.set_nvram("qvagent_log_to_console", "1");
     const std::string file = router.path("console.txt");
     const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) std::_Exit(2);
+    if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) return false;
 
     HVS::shares::share request;
     request.properties = {{"Volume_Id", "usb0"}, {"Share_Name", "films"}};
@@ -48,8 +48,12 @@ namespace {
     };
     bool all = true;
     for (const auto& record : expected) all = all && records.find(record) != std::string::npos;
-    std::_Exit(all ? 0 : 1);
+    return all;
 }
+
+// The router goes before the process ends, since the child of a death test runs no destructor
+// of what outlives the call.
+[[noreturn]] void refuse_and_check_records() { std::_Exit(each_refusal_left_its_record() ? 0 : 1); }
 
 TEST(ShareChangeRecords, EachRefusalLeavesAnErrorRecord) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

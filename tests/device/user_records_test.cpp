@@ -15,13 +15,13 @@ namespace {
 
 // Runs in a process of its own: changes and lists users with every record on the console, which
 // goes to a file, and exits 0 only when the records are there and none shows a secret.
-[[noreturn]] void log_user_work_and_check() {
+bool user_work_leaves_clean_records() {
     ScratchRouter router;
     router.set_nvram("qvagent_log_level", "debug");
     router.set_nvram("qvagent_log_to_console", "1");
     const std::string file = router.path("console.txt");
     const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) std::_Exit(2);
+    if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) return false;
 
     HVS::users::add_user("carol", "first-secret", "c@x.org");
     HVS::users::update_user("carol", "second-secret", "c@x.org");
@@ -45,7 +45,13 @@ namespace {
     bool clean = records.find("users command output: ") != std::string::npos &&
                  records.find("update user command ") != std::string::npos;
     for (const auto& secret : secrets) clean = clean && records.find(secret) == std::string::npos;
-    std::_Exit(clean ? 0 : 1);
+    return clean;
+}
+
+// The router goes before the process ends, since the child of a death test runs no destructor
+// of what outlives the call.
+[[noreturn]] void log_user_work_and_check() {
+    std::_Exit(user_work_leaves_clean_records() ? 0 : 1);
 }
 
 TEST(UserRecords, ShowNoPasswordHashOrInvitationPassword) {

@@ -3,7 +3,8 @@
 //
 // capture_log_records() must run before the process's first record (a test environment does
 // it): it points the logger's console sink at every severity and sends standard error to a file
-// of a scratch folder kept until the process ends. QVAGENT_ROOT is left as it was found.
+// that is removed at once and read through a descriptor kept until the process ends.
+// QVAGENT_ROOT is left as it was found.
 
 #include <sys/types.h>
 
