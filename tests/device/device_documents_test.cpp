@@ -12,14 +12,14 @@ namespace {
 
 HVS::DeviceIdentity living_room() {
     return {"Living room",       "QX-300",      "SN42",         "br0",
-            "00:11:22:aa:bb:cc", "192.168.1.1", "255.255.255.0"};
+            "00:11:22:aa:bb:cc", "192.0.2.10", "255.255.255.0"};
 }
 
 const char* const living_room_answer =
     R"({ "hostname":"Living room", "model":"QX-300", "index":"SN42", )"
     R"("forced":false, "managed":true, "registered":true, )"
     R"("network":[{ "IF_Name":"br0", "MAC_Address":"00:11:22:aa:bb:cc", )"
-    R"("IPv4_Address":"192.168.1.1", "IPv4_Netmask":"255.255.255.0", )"
+    R"("IPv4_Address":"192.0.2.10", "IPv4_Netmask":"255.255.255.0", )"
     R"("IPv6_Address":"unknown", "IPv6_Netmask":"unknown" }]})";
 
 /// The description of the living room's router, written out line by line.
@@ -67,7 +67,7 @@ TEST(DeviceDescription, IsFifteenLinesOfUpnpXml) {
     HVS::DeviceIdentity device = living_room();
     device.friendly_name = "Tom & <Jerry>";
     EXPECT_EQ(HVS::description_document(device),
-              living_room_description("Tom &amp; &lt;Jerry&gt;", "http://192.168.1.1"));
+              living_room_description("Tom &amp; &lt;Jerry&gt;", "http://192.0.2.10"));
 }
 
 TEST(DeviceDocuments, AreCutTo4095Bytes) {
@@ -84,7 +84,7 @@ TEST_F(DeviceOnTheLan, AnswersDiscoveryWithTheRoutersFacts) {
               R"({ "hostname":"Home Router", "model":"QV-R100", "index":"QV1234567890", )"
               R"("forced":false, "managed":true, "registered":true, )"
               R"("network":[{ "IF_Name":"br0", "MAC_Address":"0a:1b:2c:3d:4e:5f", )"
-              R"("IPv4_Address":"192.168.1.1", "IPv4_Netmask":"255.255.255.0", )"
+              R"("IPv4_Address":"192.0.2.10", "IPv4_Netmask":"255.255.255.0", )"
               R"("IPv6_Address":"unknown", "IPv6_Netmask":"unknown" }]})");
 }
 
@@ -93,7 +93,7 @@ TEST_F(DeviceOnTheLan, DescribesItselfWithTheRoutersFacts) {
     router.replace_tool("nasctl_samba", "echo QX-300");
     router.replace_tool("system", "echo SN42");
     EXPECT_EQ(HVS::nas_service_info(),
-              living_room_description("Living room", "http://192.168.1.1"));
+              living_room_description("Living room", "http://192.0.2.10"));
 }
 
 TEST_F(DeviceOnTheLan, StillAnswersWithoutNameOrAddress) {

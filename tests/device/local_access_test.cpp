@@ -37,12 +37,12 @@ using LocalAccess = ScratchRouterTest;
 TEST_F(LocalAccess, StoresTheOriginAndKeepsItWhenTheUrlCannotBeRead) {
     EXPECT_EQ(HVS::get_porvik_allowed_origin(), "");
     HVS::set_porvik_allow_origin();
-    EXPECT_EQ(HVS::get_porvik_allowed_origin(), "http://192.168.1.1:8080");
-    EXPECT_EQ(router.nvram("quorvane_allow_origin"), "http://192.168.1.1:8080");
+    EXPECT_EQ(HVS::get_porvik_allowed_origin(), "http://192.0.2.10:8080");
+    EXPECT_EQ(router.nvram("quorvane_allow_origin"), "http://192.0.2.10:8080");
 
     router.set_nvram("quorvane_fetch_url", "https://elsewhere");
     HVS::set_porvik_allow_origin();
-    EXPECT_EQ(HVS::get_porvik_allowed_origin(), "http://192.168.1.1:8080");
+    EXPECT_EQ(HVS::get_porvik_allowed_origin(), "http://192.0.2.10:8080");
 }
 
 TEST_F(LocalAccess, IsOnOnlyForExactlyOne) {

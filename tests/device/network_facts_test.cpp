@@ -14,9 +14,9 @@ TEST(LanAddress, IsReadFromTheFirstCompleteInetAddrLine) {
     } rows[] = {
         {"inet addr:10.0.0.1  Bcast:10.0.0.255  Mask:255.255.255.0\n", true, "10.0.0.1",
          "255.255.255.0"},
-        {"          inet addr:192.168.1.1  Bcast:192.168.1.255  Mask:255.255.0.0\n"
+        {"          inet addr:192.0.2.10  Bcast:192.0.2.255  Mask:255.255.0.0\n"
          "          inet addr:10.0.0.1  Bcast:10.0.0.255  Mask:255.0.0.0\n",
-         true, "192.168.1.1", "255.255.0.0"},
+         true, "192.0.2.10", "255.255.0.0"},
         {"inet addr:10.0.0.1  Mask:255.255.255.0\n", false, "", ""},
         {"inet addr:10.0.0.1  Bcast:10.0.0.255  Mask:255.255.255.0", false, "", ""},
         {"inet 10.0.0.1  netmask 255.255.255.0  broadcast 10.0.0.255\n", false, "", ""},
@@ -35,7 +35,7 @@ using LanInterface = ScratchRouterTest;
 TEST_F(LanInterface, GivesTheAddressOfItsInetAddrLine) {
     std::string address = "old", mask = "old";
     EXPECT_TRUE(HVS::get_lan_parameters(HVS::get_lan_interface(), address, mask));
-    EXPECT_EQ(address, "192.168.1.1");
+    EXPECT_EQ(address, "192.0.2.10");
     EXPECT_EQ(mask, "255.255.255.0");
 }
 

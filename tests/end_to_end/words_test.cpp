@@ -27,7 +27,7 @@ const std::string document = R"(<r xmlns:xs="urn:pvl" src="cloud" dst="device">)
                              R"(resource-type="SystemInfo"/></xs:transaction></r>)";
 
 TEST_P(Words, AnswerOnStandardOutputAndRefuseWithALineOnStandardError) {
-    router.set_nvram("quorvane_allow_origin", "http://192.168.1.1:8080");
+    router.set_nvram("quorvane_allow_origin", "http://192.0.2.10:8080");
     const WordCase& c = GetParam();
     const HostRun run = run_host(c.args);
     EXPECT_EQ(exit_code(run.status), c.exit) << run.err;
@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "qvagentd: the pvl request failed with code 1\n"},
         WordCase{"Discovery", {"discovery"}, 0, R"({ "hostname":"Home Router", )", ""},
         WordCase{"Description", {"description"}, 0, "<friendlyName>Home Router</friendlyName>", ""},
-        WordCase{"Origin", {"origin"}, 0, "http://192.168.1.1:8080\n", ""},
+        WordCase{"Origin", {"origin"}, 0, "http://192.0.2.10:8080\n", ""},
         WordCase{"Version", {"--version"}, 0, "qvagentd version 1.1.7\n", ""},
         WordCase{"Help", {"--help"}, 0, "serve [--daemon]", ""},
         WordCase{"NoWord", {}, 2, "", "qvagentd: a word is missing"},

@@ -154,7 +154,7 @@ TEST_F(SystemReplies, ShowTheLanLinkOnlyWithLocalAccessOn) {
     EXPECT_EQ(get(link_list, collection),
               got(link_list, collection, R"(            <network_link_collection>
                 <network_link resource-id="br0">
-                    <ip>192.168.1.1</ip>
+                    <ip>192.0.2.10</ip>
                 </network_link>
             </network_link_collection>
 )"));
