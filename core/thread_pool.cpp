@@ -89,13 +89,10 @@ void thread_pool::state::wrapper(boost::function<void()>& task) {
     LOG(debug) << "threadpool: wrapper begin";
     task();
     task.clear();  // what the task holds (a whole reply) is not kept through the park
-    if (park()) {
-        ++idle_count;
-        LOG(debug) << "threadpool: wrapper end";
-    }
+    if (park()) LOG(debug) << "threadpool: wrapper end";
 }
 
-// True when the worker stays; false when it has posted its retirement.
+// True when the worker stays, counted free again; false when it has posted its retirement.
 bool thread_pool::state::park() {
     boost::unique_lock<boost::mutex> hold(lock);
     ++parked_count;
@@ -109,12 +106,13 @@ bool thread_pool::state::park() {
     if (park_condition.wait_until(hold, deadline, [this] { return thread_is_needed(); })) {
         if (!stopping) thread_needed = false;  // while stopping, every parked worker passes
         LOG(debug) << "threadpool: thread is needed";
-        return true;
-    }
-    if (core_thread_count < idle_count + 1) {
+    } else if (core_thread_count < idle_count + 1) {
         queue.post(&state::killer);
         return false;
     }
+    // Counted free before it stops counting as parked: a submitter that finds neither would
+    // start a thread that nobody needs.
+    ++idle_count;
     return true;
 }
 
