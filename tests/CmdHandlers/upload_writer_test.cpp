@@ -192,8 +192,9 @@ TEST_F(UploadWriter, WritesNothingMoreAfterALostWrite) {
 TEST_F(UploadWriter, WritesNothingMoreAfterACaughtError) {
     write_file(music + "/plain", "");
     const std::string first = stream({path(music + "/plain/sub/"), file("a.txt", "x")});
-    const std::string body = first.substr(0, first.size() - 4) + "\r\n" +
-                             stream({zerofile("x"), path(music + "/"), zerofile("after.txt")}).substr(12);
+    const std::string body =
+        first.substr(0, first.size() - 4) + "\r\n" +
+        stream({zerofile("x"), path(music + "/"), zerofile("after.txt")}).substr(12);
     const std::vector<int> results = upload(body, {first.size()});
     EXPECT_EQ(results.back(), -1);
     EXPECT_EQ(tree_contents(music), (Tree{{"plain", "file: "}}));

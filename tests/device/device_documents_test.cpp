@@ -11,7 +11,7 @@
 namespace {
 
 HVS::DeviceIdentity living_room() {
-    return {"Living room",       "QX-300",      "SN42",         "br0",
+    return {"Living room",       "QX-300",     "SN42",         "br0",
             "00:11:22:aa:bb:cc", "192.0.2.10", "255.255.255.0"};
 }
 
@@ -92,8 +92,7 @@ TEST_F(DeviceOnTheLan, DescribesItselfWithTheRoutersFacts) {
     router.set_nvram("friendly_name", "Living room");
     router.replace_tool("nasctl_samba", "echo QX-300");
     router.replace_tool("system", "echo SN42");
-    EXPECT_EQ(HVS::nas_service_info(),
-              living_room_description("Living room", "http://192.0.2.10"));
+    EXPECT_EQ(HVS::nas_service_info(), living_room_description("Living room", "http://192.0.2.10"));
 }
 
 TEST_F(DeviceOnTheLan, StillAnswersWithoutNameOrAddress) {
