@@ -29,6 +29,7 @@ class thread_pool::state : public std::enable_shared_from_this<state> {
     void start_workers();
     void call(boost::function<void()> task);
     void shutdown();
+    int parked() const { return parked_count; }
 
   private:
     using handle_promise = boost::shared_ptr<boost::promise<thread_group::handle>>;
@@ -131,11 +132,14 @@ void thread_pool::state::call(boost::function<void()> task) {
 void thread_pool::state::claim_and_post(boost::function<void()>& task) {
     for (;;) {
         while (idle_count == 0) {
+            // A worker leaves its park counted free under this lock, so the two counts read here
+            // agree: no thread is started for a worker that is just waking.
+            boost::unique_lock<boost::mutex> hold(lock);
             if (parked_count != 0) {
-                boost::lock_guard<boost::mutex> hold(lock);
                 thread_needed = true;
                 park_condition.notify_one();
-            } else {
+            } else if (idle_count == 0) {
+                hold.unlock();
                 create_new_thread();
             }
         }
@@ -196,6 +200,8 @@ thread_pool* thread_pool::instance() {
 }
 
 void thread_pool::call(boost::function<void()> task) { state_->call(std::move(task)); }
+
+int thread_pool::parked_workers() const { return state_->parked(); }
 
 void thread_pool::set_park_time(std::chrono::milliseconds time) {
     park_milliseconds.store(time.count());

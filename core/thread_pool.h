@@ -61,6 +61,8 @@ class thread_pool {
     /// How long a finished worker waits for work before it may retire (60 s). Tests shorten it;
     /// it applies to the parks that begin afterwards.
     static void set_park_time(std::chrono::milliseconds time);
+    /// Workers in their park phase at this moment; for tests, which cannot see it otherwise.
+    int parked_workers() const;
 
     virtual ~thread_pool();
     thread_pool(const thread_pool&) = delete;

@@ -51,13 +51,6 @@ int thread_count() {
     return count;
 }
 
-char thread_state(int tid) {
-    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto name_end = stat.rfind(") ");
-    return name_end == std::string::npos || name_end + 2 >= stat.size() ? 0 : stat[name_end + 2];
-}
-
 int lines_containing(const std::string& path, const std::string& part) {
     std::ifstream in(path);
     int count = 0;

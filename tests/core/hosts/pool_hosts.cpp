@@ -85,8 +85,7 @@ int pool_wakes_a_parked_worker(const arguments&) {
         parker = static_cast<pid_t>(syscall(SYS_gettid));
     });
     released.get_future().wait();
-    // Between its task's release and the park wait the worker never blocks.
-    if (!eventually([&] { return thread_state(parker) == 'S'; })) return failed("no park seen");
+    if (!eventually([&] { return pool->parked_workers() == 1; })) return failed("no park seen");
     if (!eventually([&] { return started == cores; })) return failed("a task did not start");
 
     const int threads = thread_count();

@@ -28,9 +28,6 @@ bool eventually(const std::function<bool()>& done,
 /// Threads of this process.
 int thread_count();
 
-/// The state letter of this process's thread `tid` ('R', 'S', ...), 0 when it cannot be read.
-char thread_state(int tid);
-
 /// Lines of `path` that contain `part`.
 int lines_containing(const std::string& path, const std::string& part);
 
