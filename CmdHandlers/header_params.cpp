@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include "core/Log.h"
+
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -26,10 +28,10 @@ bool names_key(std::string_view item, std::string_view key) {
            strncasecmp(item.data(), key.data(), key.size()) == 0;
 }
 
-std::string value_of(std::string_view value) {
+std::optional<std::string> value_of(std::string_view value) {
     if (!value.empty() && value.front() == '"') {
         const auto close = value.find('"', 1);
-        if (close == std::string_view::npos) return {};
+        if (close == std::string_view::npos) return std::nullopt;
         return std::string(value.substr(1, close - 1));
     }
     std::size_t end = 0;
@@ -39,16 +41,23 @@ std::string value_of(std::string_view value) {
 
 }  // namespace
 
-std::string find_param(std::string_view text, std::string_view key) {
+std::optional<std::string> find_param(std::string_view text, std::string_view key) {
     while (!text.empty()) {
         const std::size_t end = item_end(text);
         const std::string_view item = skip_blanks(text.substr(0, end));
         if (names_key(item, key)) return value_of(item.substr(key.size() + 1));
         text.remove_prefix(end == text.size() ? end : end + 1);
     }
-    return {};
+    return std::nullopt;
+}
+
+std::string read_param(std::string_view text, std::string_view key) {
+    std::optional<std::string> value = find_param(text, key);
+    if (!value) return {};
+    LOG(debug) << "found param : " << *value;
+    return std::move(*value);
 }
 
 std::string get_boundary(std::string_view content_type) {
-    return find_param(content_type, "boundary");
+    return find_param(content_type, "boundary").value_or("");
 }

@@ -11,12 +11,6 @@ namespace {
 // A header, or the text of a part that is held in memory, may not grow beyond this.
 constexpr std::size_t text_limit = 64 * 1024;
 
-std::string param(std::string_view text, std::string_view key) {
-    std::string value = find_param(text, key);
-    LOG(debug) << "found param : " << value;
-    return value;
-}
-
 }  // namespace
 
 upload_parts::upload_parts(std::uint32_t buffer_size) : output(buffer_size) {}
@@ -52,7 +46,7 @@ int upload_parts::take_header() {
     reading_value = false;
     if (strcasecmp(name.c_str(), "content-disposition") != 0) return 0;
     LOG(debug) << "header is content-disposition";
-    const std::string part = param(value, "name");
+    const std::string part = read_param(value, "name");
     LOG(debug) << "name found: " << part;
     static const struct {
         const char* name;
@@ -100,7 +94,7 @@ int upload_parts::process_zerofile_command(std::string_view) {
 
 int upload_parts::process_file_command(std::string_view value) {
     LOG(debug) << "found file! ";
-    std::string name = param(value, "filename");
+    std::string name = read_param(value, "filename");
     if (name.empty()) {
         LOG(error) << "cannot find filename param in file content_disposition";
         return -1;

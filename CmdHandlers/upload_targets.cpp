@@ -109,7 +109,7 @@ void make_emptyfile(const std::string& folder, const std::string& name) {
 }
 
 void make_fileinfo(const std::string& /*file_path*/, const std::string& info) {
-    std::string marker = find_param(info, "lastmodified");
+    std::string marker = read_param(info, "lastmodified");
     LOG(debug) << "Last modified marker: " << marker;
     if (marker.size() >= 4) marker.resize(marker.size() - 3);  // milliseconds to seconds
     const long long seconds = std::strtoll(marker.c_str(), nullptr, 10);

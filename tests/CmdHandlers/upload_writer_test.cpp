@@ -67,6 +67,32 @@ TEST_F(UploadWriter, GivesEachPartItsEffect) {
     EXPECT_EQ(records.count_exact("timestamp is 1700000000"), 1);
 }
 
+TEST_F(UploadWriter, RecordsEachHeaderParameterFoundAndNoneThatIsMissing) {
+    const std::string body = stream({path(music + "/"),
+                                     {"form-data; name=\"file\"", "x"},
+                                     {"form-data; filename=\"a\"", "x"},
+                                     fileinfo("lastmodified=\"1700000000123\"")});
+    upload(body);
+    std::vector<std::string> seen;
+    for (const auto& message : records.messages()) {
+        for (const char* prefix : {"found param", "name found", "cannot find", "Last", "timestamp"})
+            if (message.rfind(prefix, 0) == 0) seen.push_back(message);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "found param : path",
+                        "name found: path",
+                        "found param : file",
+                        "name found: file",
+                        "cannot find filename param in file content_disposition",
+                        "name found: ",
+                        "found param : fileinfo",
+                        "name found: fileinfo",
+                        "found param : 1700000000123",
+                        "Last modified marker: 1700000000123",
+                        "timestamp is 1700000000",
+                    }));
+}
+
 // Every cut of one stream into two chunks, a quarter of the cuts per case.
 class UploadCuts : public testing::WithParamInterface<std::size_t>, public UploadWriter {
   protected:
