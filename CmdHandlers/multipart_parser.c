@@ -170,7 +170,10 @@ static enum outcome part_data_almost_boundary(multipart_parser* p, walk* w) {
 
 static enum outcome part_data_boundary(multipart_parser* p, walk* w) {
     const unsigned char c = w->buf[w->i];
-    if (c != (unsigned char)p->boundary[p->index]) return give_back(p, w, 2 + p->index);
+    /* A whole delimiter is matched already when on_part_end stopped the previous call: no byte
+     * extends it, and none may be held beyond the lookbehind area. */
+    if (p->index == p->boundary_length || c != (unsigned char)p->boundary[p->index])
+        return give_back(p, w, 2 + p->index);
     p->lookbehind[2 + p->index] = (char)c;
     if (++p->index == p->boundary_length) {
         if (notify(p, p->callbacks->on_part_end)) return STOP;

@@ -187,6 +187,17 @@ TEST(MultipartParser, StopsAtTheByteWhoseCallbackSaidSo) {
     EXPECT_EQ(at_end.feed(cut), cut.size() - 1);  // the last byte, which ends the piece
 }
 
+TEST(MultipartParser, HoldsNoByteBeyondAWholeDelimiterAfterAStopAtItsEnd) {
+    Parser parser;
+    parser.stop_at("end");
+    const std::string stream = B + "\r\nA: b\r\n\r\nx\r\n" + B;
+    EXPECT_EQ(parser.feed(stream), stream.size() - 1);
+    // A zero byte is the one that the end of the copied boundary would take as matching it.
+    EXPECT_EQ(parser.feed(std::string("\0y", 2)), 2u);
+    EXPECT_EQ(parser.events(), (Events{"begin", "field:A", "value:b", "headers", "data:x", "end",
+                                       "data:\r\n" + B, std::string("data:\0y", 7)}));
+}
+
 TEST(MultipartParser, ReadsNothingFromAnEmptyBufferOrAnInvalidState) {
     Parser parser;
     EXPECT_EQ(parser.feed(""), 0u);
