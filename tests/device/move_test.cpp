@@ -1,7 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 #include <boost/filesystem.hpp>
+#include <cerrno>
+#include <cstdint>
 #include <map>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "device/file_operations.h"
@@ -48,6 +56,50 @@ TEST_F(Move, CarriesATreeBetweenFileSystemsUnchanged) {
     EXPECT_EQ(tree_contents(other_volume + "/docs"), expected);
     EXPECT_EQ(read_file(other_volume + "/single.txt"), "single");
     EXPECT_TRUE(fs::is_empty(music));
+}
+
+// Pages of `path` that the kernel holds and has not yet written to the disk, from the page-cache
+// state that Linux reports since 6.5 (cachestat); nothing where the kernel, an emulator or a
+// sandbox does not offer that call.
+std::optional<std::uint64_t> unwritten_pages(const std::string& path) {
+    struct {
+        std::uint64_t offset = 0, length = 0;  // length 0: to the end of the file
+    } range;
+    struct {
+        std::uint64_t cached, dirty, writeback, evicted, recently_evicted;
+    } state{};
+    constexpr long cachestat_call = 451;  // the same number on every architecture
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot open " + path);
+    const long done = ::syscall(cachestat_call, fd, &range, &state, 0u);
+    const int error = errno;
+    ::close(fd);
+    if (done != 0 && (error == ENOSYS || error == EPERM)) return std::nullopt;
+    if (done != 0) throw std::runtime_error("cannot read the page-cache state of " + path);
+    return state.dirty + state.writeback;
+}
+
+bool lies_in_memory(const std::string& path) {
+    struct statfs system;
+    constexpr long tmpfs_magic = 0x01021994;
+    return ::statfs(path.c_str(), &system) != 0 || system.f_type == tmpfs_magic;
+}
+
+TEST_F(Move, PutsTheCopyOnTheDiskBetweenVolumesBeforeItAnswers) {
+    if (!has_other_volume()) GTEST_SKIP() << "/dev/shm is not another file system";
+    if (lies_in_memory(music)) GTEST_SKIP() << "the scratch folders have no disk beneath them";
+    fs::create_directory(other_volume + "/docs");
+    write_file(other_volume + "/docs/inner.bin", random_bytes(std::size_t{1} << 20, 2));
+    write_file(other_volume + "/single.bin", random_bytes(std::size_t{1} << 20, 3));
+
+    ASSERT_TRUE(HVS::move_files({"docs", "single.bin"}, other_volume, music));
+
+    ASSERT_TRUE(fs::is_empty(other_volume));
+    for (const std::string moved : {"/docs/inner.bin", "/single.bin"}) {
+        const std::optional<std::uint64_t> unwritten = unwritten_pages(music + moved);
+        if (!unwritten) GTEST_SKIP() << "the kernel does not tell the page-cache state of a file";
+        EXPECT_EQ(*unwritten, 0u) << moved;
+    }
 }
 
 TEST_F(Move, KeepsTheSourceWhenTheTargetVolumeIsFull) {
