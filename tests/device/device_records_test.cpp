@@ -2,73 +2,20 @@
 // order of their steps.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "device/permissions.h"
 #include "device/run_tool.h"
 #include "device/share_changes.h"
 #include "device/shares.h"
 #include "device/users.h"
-#include "tests/support/log_capture.h"
-#include "tests/support/scratch_router.h"
+#include "tests/device/record_checks.h"
 
 namespace {
 
-using messages = std::vector<std::string>;
 using HVS::shares::share;
-
-// The message of each record line: what follows the level prefix.
-messages written_messages(const std::string& text) {
-    messages written;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        const auto prefix_end = line.find(") ");
-        if (prefix_end != std::string::npos && line.size() >= prefix_end + 9)
-            written.push_back(line.substr(prefix_end + 9));
-    }
-    return written;
-}
-
-// Runs `work` on a fresh scratch router in a process of its own whose records are captured from
-// its first one, and exits 0 only when every message that `work` gives back was written, exactly
-// and in that order (others may come in between). What is missing goes to standard error.
-[[noreturn]] void expect_records(const std::function<messages(const ScratchRouter&)>& work) {
-    const int report = dup(STDERR_FILENO);
-    capture_log_records();
-    int missing = 0;
-    {
-        const ScratchRouter router;
-        const LogRecords records;
-        const messages expected = work(router);
-        const messages written = written_messages(records.text());
-        auto from = written.begin();
-        for (const auto& message : expected) {
-            const auto found = std::find(from, written.end(), message);
-            if (found == written.end()) {
-                ++missing;
-                dprintf(report, "missing, or out of order: \"%s\"\n", message.c_str());
-                continue;
-            }
-            from = found + 1;
-        }
-        if (missing > 0) dprintf(report, "records written:\n%s", records.text().c_str());
-    }
-    std::_Exit(missing == 0 ? 0 : 1);
-}
-
-void run_apart(const std::function<messages(const ScratchRouter&)>& work) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(expect_records(work), testing::ExitedWithCode(0), "");
-}
 
 share addition(const std::string& volume, const std::string& name) {
     share request;
