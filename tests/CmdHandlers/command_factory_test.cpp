@@ -9,6 +9,7 @@
 #include "CmdHandlers/sysCmd.h"
 #include "core/BaseCmd.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/own_program.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ TEST(CommandFactory, GivesEachFamilyItsOwnCommand) {
 }
 
 TEST(CommandFactory, RunsAnyOtherFamilyAsPvlAndSaysSo) {
+    SKIP_DEATH_TEST_UNDER_EMULATOR();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(create_unknown_families(), testing::ExitedWithCode(0), "");
 }

@@ -11,6 +11,7 @@
 #include "tests/CmdHandlers/command_requests.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/loopback_cloud.h"
+#include "tests/support/own_program.h"
 #include "tests/support/scratch_router.h"
 
 namespace {
@@ -168,6 +169,7 @@ bool transfers_left_no_secret() {
 [[noreturn]] void transfer_and_check_records() { std::_Exit(transfers_left_no_secret() ? 0 : 1); }
 
 TEST(TransferRecords, HoldNoCredentialAndNoAuthInfo) {
+    SKIP_DEATH_TEST_UNDER_EMULATOR();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(transfer_and_check_records(), testing::ExitedWithCode(0), "");
 }

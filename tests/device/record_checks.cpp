@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tests/support/log_capture.h"
+#include "tests/support/own_program.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ messages written_messages(const std::string& text) {
 }  // namespace
 
 void run_apart(const std::function<messages(const ScratchRouter&)>& work) {
+    SKIP_DEATH_TEST_UNDER_EMULATOR();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(expect_records(work), testing::ExitedWithCode(0), "");
 }

@@ -10,6 +10,7 @@
 
 #include "device/permissions.h"
 #include "device/share_changes.h"
+#include "tests/support/own_program.h"
 #include "tests/support/scratch_router.h"
 
 namespace {
@@ -56,6 +57,7 @@ bool each_refusal_left_its_record() {
 [[noreturn]] void refuse_and_check_records() { std::_Exit(each_refusal_left_its_record() ? 0 : 1); }
 
 TEST(ShareChangeRecords, EachRefusalLeavesAnErrorRecord) {
+    SKIP_DEATH_TEST_UNDER_EMULATOR();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(refuse_and_check_records(), testing::ExitedWithCode(0), "");
 }

@@ -9,6 +9,7 @@
 
 #include "build_settings.h"
 #include "device/users.h"
+#include "tests/support/own_program.h"
 #include "tests/support/scratch_router.h"
 
 namespace {
@@ -55,6 +56,7 @@ bool user_work_leaves_clean_records() {
 }
 
 TEST(UserRecords, ShowNoPasswordHashOrInvitationPassword) {
+    SKIP_DEATH_TEST_UNDER_EMULATOR();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(log_user_work_and_check(), testing::ExitedWithCode(0), "");
 }

@@ -3,8 +3,19 @@
 // and the kernel here cannot start the build's programs by itself, so they start under the same
 // emulator.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
+
+/// A death test starts its own test program again, which a cross-build's emulator cannot, so it
+/// skips there, saying why. Use it in the test (or the helper it calls) before the death test.
+#ifdef QVAGENT_TEST_EMULATOR
+#define SKIP_DEATH_TEST_UNDER_EMULATOR() \
+    GTEST_SKIP() << "a death test starts its own program again, which the emulator cannot"
+#else
+#define SKIP_DEATH_TEST_UNDER_EMULATOR() static_cast<void>(0)
+#endif
 
 /// The argument list that runs `program` (a program of this build, by its full path) with
 /// `args`: the emulator and its options first in a cross-build. Element 0 is a full path.
