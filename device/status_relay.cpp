@@ -19,6 +19,13 @@ constexpr int status_descriptor = 3;
 // Between fork and exec the relay and the program may only make system calls: they are copies of
 // a threaded process.
 
+// Ends a copy of the agent with the exit system call itself: a copy holds the agent's unwritten
+// stdio buffers, and nothing (a sanitizer's exit hook, say) may flush them into the child's pipe.
+[[noreturn]] void leave(int status) {
+    syscall(SYS_exit_group, status);
+    __builtin_unreachable();
+}
+
 void close_from(int first, int highest_descriptor) {
 #ifdef SYS_close_range
     if (syscall(SYS_close_range, static_cast<unsigned>(first), ~0u, 0u) == 0) return;
@@ -31,7 +38,7 @@ void close_from(int first, int highest_descriptor) {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     execve(how.program, how.argv, environ);
-    _exit(127);
+    leave(127);
 }
 
 bool write_status(int status) {
@@ -45,20 +52,20 @@ bool write_status(int status) {
     for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
         sigaction(signal_number, &defaults, nullptr);  // SIGKILL and SIGSTOP refuse; harmless
     }
-    if (dup2(how.input, 0) < 0) _exit(1);
-    if (how.output >= 0 && dup2(how.output, 1) < 0) _exit(1);
-    if (dup2(how.status, status_descriptor) < 0) _exit(1);
-    if (fcntl(status_descriptor, F_SETFD, FD_CLOEXEC) != 0) _exit(1);
+    if (dup2(how.input, 0) < 0) leave(1);
+    if (how.output >= 0 && dup2(how.output, 1) < 0) leave(1);
+    if (dup2(how.status, status_descriptor) < 0) leave(1);
+    if (fcntl(status_descriptor, F_SETFD, FD_CLOEXEC) != 0) leave(1);
     close_from(status_descriptor + 1, how.highest_descriptor);
 
     const pid_t pid = vfork();
     if (pid == 0) program_main(how);
-    if (pid < 0) _exit(1);
+    if (pid < 0) leave(1);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) _exit(1);
+        if (errno != EINTR) leave(1);
     }
-    _exit(write_status(status) ? 0 : 1);
+    leave(write_status(status) ? 0 : 1);
 }
 
 bool children_reaped_by_kernel() {
