@@ -16,6 +16,7 @@
 #include "tests/CmdHandlers/upload_streams.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/loopback_socket.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/scratch_router.h"
 
@@ -28,16 +29,8 @@ namespace {
 class CapturedRequest {
   public:
     CapturedRequest() : listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-            listen(listener, 1) != 0 ||
-            getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-            throw std::runtime_error("cannot listen on loopback");
-        }
-        port = ntohs(address.sin_port);
+        port = bind_loopback(listener);
+        if (listen(listener, 1) != 0) throw std::runtime_error("cannot listen on loopback");
         reader = std::thread([this] { take_one(); });
     }
     ~CapturedRequest() {

@@ -15,6 +15,7 @@
 #include "core/nvram_helpers.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/loopback_cloud.h"
+#include "tests/support/loopback_socket.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -117,15 +118,7 @@ TEST_F(Delivery, CutsTheCredentialsTextAt255Characters) {
 // A port that refuses connections: bound, never listened on, held for the test.
 class RefusingPort {
   public:
-    RefusingPort() : fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-        port = ntohs(address.sin_port);
-    }
+    RefusingPort() : fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)), port(bind_loopback(fd)) {}
     ~RefusingPort() { close(fd); }
     int fd;
     int port = 0;

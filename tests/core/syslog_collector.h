@@ -9,21 +9,17 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/support/loopback_socket.h"
+
 /// receive() waits up to 20 s for each datagram.
 class SyslogCollector {
   public:
     SyslogCollector() : fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
+        port = bind_loopback(fd);
         const timeval patience{20, 0};
-        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-            setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience) != 0) {
-            throw std::runtime_error("cannot bind a loopback UDP socket");
+        if (setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience) != 0) {
+            throw std::runtime_error("cannot wait for datagrams");
         }
-        port = ntohs(address.sin_port);
     }
     ~SyslogCollector() { close(fd); }
 
