@@ -43,9 +43,8 @@ bool refuses_target(const std::string& url, const std::string& guid) {
 void send(Transaction& transaction, const std::string& path, const std::string& url) {
     const std::string config =
         credentials_config(nvram_text("quorvane_hostname"), nvram_text("quorvane_password"));
-    HVS::run_child(
-        {upload_arguments(escape_upload_path(path), "IO-Token: " + transaction.getGuid(), url),
-         HVS::child_output::discard, config});
+    HVS::run_child({upload_arguments(path, "IO-Token: " + transaction.getGuid(), url),
+                    HVS::child_output::discard, config});
     transaction.setCode(CODE_NOREPLY);
 }
 

@@ -18,15 +18,6 @@ bool has_control_character(const std::string& text) {
     return false;
 }
 
-std::string escape_upload_path(const std::string& path) {
-    std::string escaped;
-    for (const char c : path) {
-        if (c == '[' || c == ']' || c == '{' || c == '}') escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
-}
-
 std::string credentials_config(const std::string& name, const std::string& password) {
     std::string line = "user = \"";
     for (const char c : name + ":" + password) {
@@ -56,7 +47,8 @@ std::string credentials_config(const std::string& name, const std::string& passw
     return line + "\"\n";
 }
 
-std::vector<std::string> upload_arguments(const std::string& escaped_path,
-                                          const std::string& header, const std::string& url) {
-    return {"curl", "-K", "-", "-X", "PUT", "-T", escaped_path, "-H", header, url};
+std::vector<std::string> upload_arguments(const std::string& path, const std::string& header,
+                                          const std::string& url) {
+    // "-q" works only as the very first argument.
+    return {"curl", "-q", "-g", "-K", "-", "-X", "PUT", "-T", path, "-H", header, url};
 }

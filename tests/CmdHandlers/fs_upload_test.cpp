@@ -79,8 +79,39 @@ TEST_F(Upload, PutsTheFileByteForByteWithTheTokenHeaderAndTheDeviceCredentials) 
     const std::string listed = arguments();
     EXPECT_EQ(listed.find("se\"cr"), std::string::npos) << listed;
     EXPECT_EQ(listed.find("device_1234"), std::string::npos) << listed;
-    EXPECT_NE(listed.find("/music/a \\[1\\] \\{x\\} 'q' \"d\"; b.bin]"), std::string::npos)
-        << listed;
+    EXPECT_NE(listed.find("[-T]\n[" + path + "]\n"), std::string::npos) << listed;
+}
+
+// The tool reads "[1-3]" and "{a,b}" in a URL as patterns that expand to several addresses.
+TEST_F(Upload, SendsTheFileOnceToTheVeryUrlNamedEvenWhenItLooksLikeAPattern) {
+    const std::string path = file("song.mp3", "12345");
+    for (const std::string target : {"/up/[1-3]", "/up/{a,b}/x"}) {
+        const auto transaction = upload("g", path, cloud.url(target));
+        EXPECT_EQ(transaction->getCode(), CODE_NOREPLY);
+        const auto request = cloud.next_request();
+        ASSERT_TRUE(request) << target;
+        EXPECT_EQ(request->path, target);
+        EXPECT_EQ(request->body, "12345");
+    }
+    EXPECT_EQ(cloud.request_count(), 2);
+}
+
+// The transfer tool would take settings, even another address, from the home folder's file.
+TEST_F(Upload, ReadsNoPersonalSettingsOfTheTransferTool) {
+    const std::string home = router.path("home");
+    fs::create_directories(home);
+    fs::ofstream(home + "/.curlrc") << "header = \"X-Personal: read\"\n";
+    router.replace_tool("curl",
+                        "HOME='" + home +
+                            "'\n"
+                            "unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY ALL_PROXY\n"
+                            "PATH=${PATH#*:} exec curl \"$@\"");
+    const std::string path = file("song.mp3", "12345");
+    upload("g", path, cloud.url("/up"));
+    const auto request = cloud.next_request();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->header("X-Personal"), "");
+    EXPECT_EQ(request->body, "12345");
 }
 
 struct RefusedCase {
