@@ -4,6 +4,7 @@
 #include "device/entry_copy.h"
 #include "device/entry_paths.h"
 #include "device/file_operations.h"
+#include "device/folder_arguments.h"
 #include "device/folder_copy.h"
 #include "device/free_names.h"
 #include "device/share_test.h"
@@ -80,11 +81,17 @@ entry_copy_result copy_entries(const std::list<std::string>& names, const std::s
     return result;
 }
 
+namespace {
+constexpr folder_refusals refusals{"Cannot copy file - path ",
+                                   "Cannot copy file - destionation path "};
+}  // namespace
+
 int copy_files(const std::list<std::string>& names, const std::string& source,
                const std::string& destination) {
     if (holds_nul(source) || holds_nul(destination)) return -1;
-    if (!fs::exists(source) || !fs::exists(destination)) return -1;
     share_test shares;
+    if (!folders_lie_in_shares(source, destination, shares, refusals)) return 0;
+    if (!fs::exists(source) || !fs::exists(destination)) return -1;
     const entry_copy_result result =
         copy_entries(names, source, destination, durability::when_the_system_writes, shares);
     return result.refused || result.failed > 0 ? 0 : 1;

@@ -31,6 +31,11 @@ std::optional<fs::path> entry_of(const std::string& folder, const std::string& n
     return join(folder, name);
 }
 
+bool is_plain_name(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\0", 2)) == std::string::npos;
+}
+
 bool holds_nul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
 }  // namespace HVS

@@ -19,6 +19,10 @@ boost::filesystem::path join(const boost::filesystem::path& folder, const std::s
 /// name outside the shares.
 std::optional<boost::filesystem::path> entry_of(const std::string& folder, const std::string& name);
 
+/// True when `name` is one plain entry name: not empty, not "." or "..", and holding neither a
+/// "/" nor a NUL byte. A rename takes only such a name, so that it never moves an entry elsewhere.
+bool is_plain_name(const std::string& name);
+
 /// True when `text` holds a NUL byte, which the system would take for the end of the path.
 bool holds_nul(const std::string& text);
 

@@ -19,9 +19,10 @@
 
 namespace HVS {
 
-/// Gives the entry at `old_path` the name `new_name` in the same folder (a "/" in the name puts
-/// it deeper). False when either place is outside the shares, nothing is at `old_path`,
-/// something is at the new place, or the rename fails.
+/// Gives the entry at `old_path` the name `new_name` in the same folder. False when `new_name` is
+/// not one plain name (see `is_plain_name`), either place is outside the shares, `old_path` is or
+/// holds a share's folder, nothing is at `old_path`, something is at the new place, or the rename
+/// fails.
 bool rename_file(const std::string& old_path, const std::string& new_name);
 
 /// Removes the entry `name` of `folder`: a folder with everything in it (links in it are removed,
@@ -30,15 +31,17 @@ bool rename_file(const std::string& old_path, const std::string& new_name);
 int delete_file(const std::string& name, const std::string& folder);
 
 /// Removes each entry of `names` in `folder` as `delete_file` does; names of missing entries are
-/// passed over. -1 when the folder is missing. 0 at once, with the entries before it removed and
-/// those after it untouched, for a name outside the shares; 0 also when any removal failed (the
-/// other names are still handled). 1 when every entry was removed.
+/// passed over. 0 when the folder lies outside the shares; -1 when it is missing. 0 at once, with
+/// the entries before it removed and those after it untouched, for a name outside the shares or
+/// one that is or holds a share's folder; 0 also when any removal failed (the other names are
+/// still handled). 1 when every entry was removed.
 int delete_files(const std::list<std::string>& names, const std::string& folder);
 
 /// Copies each entry of `names` in `source` into `destination` under a free name: a file before
 /// its extension ("a (1).txt"), a folder tree after its name ("a (1)"). A folder whose copy would
-/// land on itself (copied into the folder that holds it) is passed over. -1 when a folder is
-/// missing. 0 at once for an entry or a file's destination outside the shares. 0 also when any
+/// land on itself (copied into the folder that holds it) is passed over. 0 when a folder lies
+/// outside the shares; -1 when one is missing. 0 at once for an entry or a file's destination
+/// outside the shares. 0 also when any
 /// entry was not copied whole: a file copy that failed (it leaves no file), a tree with entries
 /// left out or failed, a folder to be copied into its own subtree; the other names are still
 /// handled. 1 otherwise. Throws when the listing of a folder named in `names` cannot be read.
@@ -48,7 +51,8 @@ int copy_files(const std::list<std::string>& names, const std::string& source,
 /// Moves each entry of `names` in `source` into `destination` under a free name (the file scheme,
 /// also for folders). Between volumes the entry is copied, flushed to the disk and only then
 /// removed; when the copy is not whole the source stays and what was copied stays too. False
-/// when a folder is missing, and false at once for a place outside the shares or a failed rename
+/// when a folder lies outside the shares or is missing, and false at once for a place outside
+/// the shares, an entry that is or holds a share's folder, or a failed rename
 /// (nothing is replaced: a name taken meanwhile fails it). False also, after the other names,
 /// when an entry could not be moved between volumes. True otherwise.
 bool move_files(const std::list<std::string>& names, const std::string& source,

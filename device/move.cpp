@@ -4,6 +4,7 @@
 #include "device/entry_copy.h"
 #include "device/entry_paths.h"
 #include "device/file_operations.h"
+#include "device/folder_arguments.h"
 #include "device/free_names.h"
 #include "device/rename_no_replace.h"
 #include "device/share_test.h"
@@ -37,6 +38,11 @@ step move_entry(const std::string& name, const std::string& source, const std::s
     if (!entry) return refuse_source(join(source, name));
     if (!fs::exists(fs::symlink_status(*entry))) return step::done;
     if (!shares.holds(entry->string())) return refuse_source(*entry);
+    if (shares.holds_a_share_folder(entry->string())) {
+        LOG(error) << "Cannot move file - source file " << *entry
+                   << " is or holds a share's folder";
+        return step::stop;
+    }
     const fs::path target = get_not_exist_path(join(destination, name), false);
     if (!shares.holds(target.parent_path().string())) {
         LOG(error) << "Cannot move file - destionation path " << target.parent_path()
@@ -57,11 +63,17 @@ step move_entry(const std::string& name, const std::string& source, const std::s
 
 }  // namespace
 
+namespace {
+constexpr folder_refusals refusals{"Cannot move file - source file ",
+                                   "Cannot move file - destionation path "};
+}  // namespace
+
 bool move_files(const std::list<std::string>& names, const std::string& source,
                 const std::string& destination) {
     if (holds_nul(source) || holds_nul(destination)) return false;
-    if (!fs::exists(source) || !fs::exists(destination)) return false;
     share_test shares;
+    if (!folders_lie_in_shares(source, destination, shares, refusals)) return false;
+    if (!fs::exists(source) || !fs::exists(destination)) return false;
     bool all_moved = true;
     for (const std::string& name : names) {
         const step moved = move_entry(name, source, destination, shares);

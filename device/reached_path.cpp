@@ -87,4 +87,16 @@ std::optional<std::string> reached_path(std::string_view path) {
     return joined(reached);
 }
 
+std::optional<std::string> reached_entry(std::string_view path) {
+    const auto slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return reached_path(path);
+    const std::string_view folder =
+        slash == std::string_view::npos ? "." : path.substr(0, slash + 1);
+    auto place = reached_path(folder);
+    if (!place || name.find('\0') != std::string_view::npos) return std::nullopt;
+    if (place->back() != '/') *place += '/';
+    return *place + std::string(name);
+}
+
 }  // namespace HVS

@@ -18,4 +18,10 @@ namespace HVS {
 /// Reads only link targets and entry kinds; changes nothing; safe on any thread.
 std::optional<std::string> reached_path(std::string_view path);
 
+/// Where the entry that `path` names lies: as `reached_path`, but a link that is the last element
+/// is not followed, since an operation on the entry (a rename, a removal) acts on the link
+/// itself. A final "/", ".", or ".." is followed as the kernel follows it. Fails as
+/// `reached_path` does.
+std::optional<std::string> reached_entry(std::string_view path);
+
 }  // namespace HVS

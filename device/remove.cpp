@@ -33,8 +33,14 @@ int delete_file(const std::string& name, const std::string& folder) {
 }
 
 int delete_files(const std::list<std::string>& names, const std::string& folder) {
-    if (holds_nul(folder) || !fs::exists(folder)) return -1;
+    if (holds_nul(folder)) return -1;
     share_test shares;
+    if (!shares.holds(folder)) {
+        LOG(error) << "Cannot delete file - path " << fs::path(folder)
+                   << " has no read permissions";
+        return 0;
+    }
+    if (!fs::exists(folder)) return -1;
     bool all_removed = true;
     for (const std::string& name : names) {
         const std::optional<fs::path> entry = entry_of(folder, name);
@@ -42,6 +48,10 @@ int delete_files(const std::list<std::string>& names, const std::string& folder)
         if (!entry || !shares.holds(entry->string())) {
             LOG(error) << "Cannot delete file - path " << (entry ? *entry : join(folder, name))
                        << " has no read permissions";
+            return 0;
+        }
+        if (shares.holds_a_share_folder(entry->string())) {
+            LOG(error) << "Cannot delete file - path " << *entry << " is or holds a share's folder";
             return 0;
         }
         if (!remove_entry(*entry)) {

@@ -16,6 +16,16 @@ bool rename_file(const std::string& old_path, const std::string& new_name) {
         LOG(error) << "Cannot rename file - old path " << old_path << " has no read permissions";
         return false;
     }
+    // A name with a "/" or a ".." would carry the entry to another folder, maybe another share.
+    if (!is_plain_name(new_name)) {
+        LOG(error) << "Cannot rename file - new name is not the name of one entry";
+        return false;
+    }
+    if (shares.holds_a_share_folder(old_path)) {
+        LOG(error) << "Cannot rename file - old path " << old_path
+                   << " is or holds a share's folder";
+        return false;
+    }
     if (!fs::exists(old_path)) {
         LOG(error) << "old path doesn't exist";
         return false;
@@ -23,7 +33,7 @@ bool rename_file(const std::string& old_path, const std::string& new_name) {
     const fs::path new_path = join(fs::path(old_path).parent_path(), new_name);
     const fs::path new_folder = new_path.parent_path();
     LOG(debug) << "newPath : " << new_path << " parent path is " << new_folder;
-    if (holds_nul(new_name) || !shares.holds(new_folder.string())) {
+    if (!shares.holds(new_folder.string())) {
         LOG(error) << "Cannot rename file - new path " << new_folder << " has no read permissions";
         return false;
     }

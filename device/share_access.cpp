@@ -106,7 +106,29 @@ bool check(const check_rules& rules, const std::list<share>& listed, const std::
     return false;
 }
 
+// Where a share's folder lies as an entry, and where the folder itself is when that entry is a
+// link: removing or renaming either would take the share's folder away.
+std::list<std::string> folder_places(const share& listed) {
+    std::list<std::string> places;
+    if (listed.path.empty()) return places;
+    for (const auto& place : {reached_entry(listed.path), reached_path(listed.path)}) {
+        if (place) places.push_back(*place);
+    }
+    return places;
+}
+
 }  // namespace
+
+bool holds_share_folder(const std::list<share>& listed, const std::string& path) {
+    const std::optional<std::string> entry = reached_entry(path);
+    if (!entry) return true;
+    for (const share& each : listed) {
+        for (const std::string& folder : folder_places(each)) {
+            if (share_folder_holds(*entry, folder)) return true;
+        }
+    }
+    return false;
+}
 
 bool may_access(access_kind kind, const std::list<share>& listed, const std::string& owner,
                 const std::string& user, const std::string& path) {

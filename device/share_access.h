@@ -19,5 +19,11 @@ enum class access_kind { read, write };
 bool may_access(access_kind kind, const std::list<share>& listed, const std::string& owner,
                 const std::string& user, const std::string& path);
 
+/// True when the entry at `path` is the folder of one of `listed` or holds one, judged by where
+/// it really lies: every link on the way followed but a link that is the last element (that link
+/// is the entry itself). A share's folder counts where it is listed and where its own links lead.
+/// A path that cannot be resolved counts as holding a share, so that nothing is done to it.
+bool holds_share_folder(const std::list<share>& listed, const std::string& path);
+
 }  // namespace shares
 }  // namespace HVS

@@ -5,10 +5,18 @@
 
 namespace HVS {
 
-bool share_test::holds(const std::string& path) {
+const std::list<shares::share>& share_test::listed() {
     if (!listed_) listed_ = shares::list_shares();
+    return *listed_;
+}
+
+bool share_test::holds(const std::string& path) {
     // With no user named, the registration owner plays no part in the decision.
-    return shares::may_access(shares::access_kind::read, *listed_, "", "", path);
+    return shares::may_access(shares::access_kind::read, listed(), "", "", path);
+}
+
+bool share_test::holds_a_share_folder(const std::string& path) {
+    return shares::holds_share_folder(listed(), path);
 }
 
 }  // namespace HVS

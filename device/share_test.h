@@ -19,7 +19,13 @@ class share_test {
   public:
     bool holds(const std::string& path);
 
+    /// True when the entry at `path` is a share's folder or holds one (see
+    /// `shares::holds_share_folder`): no file operation may rename, move or remove it.
+    bool holds_a_share_folder(const std::string& path);
+
   private:
+    const std::list<shares::share>& listed();
+
     std::optional<std::list<shares::share>> listed_;
 };
 

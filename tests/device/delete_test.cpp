@@ -46,15 +46,16 @@ TEST_F(Delete, RemovesFilesAndTreesButNeverWhatTheirLinksLeadTo) {
 }
 
 TEST_F(Delete, StopsAtTheFirstNameOutsideTheShares) {
-    for (const char* name : {"music/1", "music/2", "loose", "music/4", "music/5"}) {
-        write_file(volume + "/" + name, "x");
-    }
-    EXPECT_EQ(HVS::delete_files({"music/1", "music/2", "loose", "music/4", "music/5"}, volume), 0);
+    for (const char* name : {"1", "2", "4", "5"}) write_file(music + "/" + name, "x");
+    write_file(outside + "/loose", "x");
+    fs::create_symlink(outside, music + "/out");
+    EXPECT_EQ(HVS::delete_files({"1", "2", "out/loose", "4", "5"}, music), 0);
     EXPECT_EQ(tree_contents(music), (std::map<std::string, std::string>{
                                         {"4", "file: x"},
                                         {"5", "file: x"},
+                                        {"out", "link to " + outside},
                                     }));
-    EXPECT_TRUE(fs::exists(volume + "/loose"));
+    EXPECT_TRUE(fs::exists(outside + "/loose"));
 }
 
 TEST_F(Delete, RemovesNothingThroughALinkOutOfTheShares) {

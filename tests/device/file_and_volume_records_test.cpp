@@ -89,6 +89,7 @@ TEST(DeviceRecords, FileOperationsSayWhereTheyLookAndWhyTheyRefuse) {
         HVS::rename_file(music + "/missing", "x");
         HVS::rename_file(music + "/song", "out/x");
         HVS::rename_file(music + "/song", "album");
+        HVS::rename_file(music, "renamed");
         HVS::delete_files({"secret"}, outside);
         HVS::copy_files({"secret"}, outside, music);
         HVS::copy_files({"song"}, music, outside);
@@ -108,21 +109,19 @@ TEST(DeviceRecords, FileOperationsSayWhereTheyLookAndWhyTheyRefuse) {
         return messages{
             "Cannot rename file - old path " + outside + "/secret has no read permissions",
             "old path doesn't exist",
-            "newPath : " + quoted(music + "/out/x") + " parent path is " + quoted(music + "/out"),
-            "Cannot rename file - new path " + quoted(music + "/out") + " has no read permissions",
+            "Cannot rename file - new name is not the name of one entry",
             "newPath : " + quoted(music + "/album") + " parent path is " + quoted(music),
             "new path exists!",
-            "Cannot delete file - path " + quoted(outside + "/secret") + " has no read permissions",
-            "Cannot copy file - path " + quoted(outside + "/secret") + " has no read permissions",
+            "Cannot rename file - old path " + music + " is or holds a share's folder",
+            "Cannot delete file - path " + quoted(outside) + " has no read permissions",
+            "Cannot copy file - path " + quoted(outside) + " has no read permissions",
             "Cannot copy file - destionation path " + quoted(outside) + " has no read permissions",
             "Try to check file: " + quoted(music + "/song (1)"),
             "Error copying files: Operation not supported",
             "Try to check path: " + quoted(photos + "/album (1)"),
             "newPath can be " + quoted(photos + "/album (1)"),
-            "newPath can be " + quoted(outside + "/album"),
             "Cannot copy file - destionation path " + quoted(outside) + " has no read permissions",
-            "Cannot move file - source file " + quoted(outside + "/secret") +
-                " has no read permissions",
+            "Cannot move file - source file " + quoted(outside) + " has no read permissions",
             "Cannot move file - destionation path " + quoted(outside) + " has no read permissions",
             "Error moving file: Invalid argument",
             "Cannot make dir - destionation path " + quoted(outside) + " has no read permissions",

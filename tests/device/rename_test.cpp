@@ -12,17 +12,29 @@ namespace fs = boost::filesystem;
 
 using Rename = SharedFolders;
 
-TEST_F(Rename, GivesTheEntryItsNewNameInItsFolderOrDeeper) {
+TEST_F(Rename, GivesTheEntryItsNewNameInItsFolder) {
     write_file(music + "/old.mp3", "song");
     fs::create_directories(music + "/album/disc");
-    EXPECT_TRUE(HVS::rename_file(music + "/old.mp3", "new.mp3"));
+    EXPECT_TRUE(HVS::rename_file(music + "/old.mp3", "new..mp3"));
     EXPECT_TRUE(HVS::rename_file(music + "/album", "records"));
-    EXPECT_TRUE(HVS::rename_file(music + "/new.mp3", "records/disc/moved.mp3"));
+    EXPECT_TRUE(HVS::rename_file(music + "/new..mp3", "\"it's\" <b>&amp;\n.mp3"));
     EXPECT_EQ(tree_contents(music), (std::map<std::string, std::string>{
                                         {"records", "folder"},
                                         {"records/disc", "folder"},
-                                        {"records/disc/moved.mp3", "file: song"},
+                                        {"\"it's\" <b>&amp;\n.mp3", "file: song"},
                                     }));
+}
+
+TEST_F(Rename, TakesOnlyTheNameOfOneEntry) {
+    using namespace std::string_literals;
+    write_file(music + "/old.mp3", "song");
+    fs::create_directories(music + "/album/disc");
+    const auto before = tree_contents(volume);
+    for (const std::string& name : {"album/disc/moved.mp3"s, "../photos/old.mp3"s, "/old.mp3"s,
+                                    "moved/"s, ".."s, "."s, ""s, "a\0b"s}) {
+        EXPECT_FALSE(HVS::rename_file(music + "/old.mp3", name)) << name;
+    }
+    EXPECT_EQ(tree_contents(volume), before);
 }
 
 TEST_F(Rename, RefusesATakenOrTheSameNameAndChangesNothing) {
