@@ -1,18 +1,18 @@
 #include "device/network_facts.h"
 
 #include <boost/algorithm/string/trim.hpp>
-#include <boost/regex.hpp>
 #include <locale>
 
 #include "core/device_paths.h"
 #include "device/constants.h"
 #include "device/run_tool.h"
+#include "device/text_pattern.h"
 
 namespace HVS {
 namespace {
 
-const boost::regex& lan_address_pattern() {
-    static const boost::regex pattern(R"(inet addr:([0-9.]+)\s+Bcast:[0-9.]+\s+Mask:([0-9.]+)\s+)");
+const text_pattern& lan_address_pattern() {
+    static const text_pattern pattern(R"(inet addr:([0-9.]+)\s+Bcast:[0-9.]+\s+Mask:([0-9.]+)\s+)");
     return pattern;
 }
 
@@ -21,12 +21,9 @@ const boost::regex& lan_address_pattern() {
 std::string get_lan_interface() { return std::string(words::lan_interface); }
 
 std::optional<LanAddress> parse_lan_address(std::string_view ifconfig_output) {
-    boost::cmatch match;
-    const char* const begin = ifconfig_output.data();
-    if (!boost::regex_search(begin, begin + ifconfig_output.size(), match, lan_address_pattern())) {
-        return std::nullopt;
-    }
-    return LanAddress{match.str(1), match.str(2)};
+    const auto match = lan_address_pattern().search(ifconfig_output);
+    if (!match) return std::nullopt;
+    return LanAddress{std::string(match->groups[1]), std::string(match->groups[2])};
 }
 
 bool get_lan_parameters(const std::string& interface, std::string& address, std::string& mask) {

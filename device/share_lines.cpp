@@ -1,12 +1,12 @@
 #include "device/share_lines.h"
 
-#include <boost/regex.hpp>
+#include "device/text_pattern.h"
 
 namespace HVS::shares {
 namespace {
 
-const boost::regex& share_line_pattern() {
-    static const boost::regex pattern(
+const text_pattern& share_line_pattern() {
+    static const text_pattern pattern(
         R"re(([0-9]*)\s*([0-9]*)\s*([0-9]*)\s*"([\w_-]*)"\s*"(\S*)"?)re");
     return pattern;
 }
@@ -24,31 +24,30 @@ std::optional<std::string> access_list_in(std::string_view entry) {
     return std::string(entry.substr(first, end - first));
 }
 
-share_line line_of(const boost::cmatch& match) {
+share_line line_of(const pattern_match& match) {
     share_line line;
-    line.id = match[1].str();
-    line.name = match[4].str();
+    line.id = match.groups[1];
+    line.name = match.groups[4];
     // The path group runs over the closing quote of the path; its last character is that.
-    line.local_path = std::string(match[5].first, match[5].second - 1);
+    line.local_path = match.groups[5].substr(0, match.groups[5].size() - 1);
     return line;
 }
 
 }  // namespace
 
 std::vector<share_line> parse_share_lines(std::string_view output) {
-    const char* const text_end = output.data() + output.size();
     std::vector<share_line> lines;
-    boost::cmatch match;
-    const char* from = output.data();
-    bool found = boost::regex_search(from, text_end, match, share_line_pattern());
-    while (found && match[5].length() > 0) {
-        share_line line = line_of(match);
-        const char* const entry_start = match[5].first;
-        from = match[5].second;
-        found = boost::regex_search(from, text_end, match, share_line_pattern());
-        const char* const entry_end = found ? match[0].first : text_end;
-        line.access_list = access_list_in(
-            std::string_view(entry_start, static_cast<std::size_t>(entry_end - entry_start)));
+    auto match = share_line_pattern().search(output);
+    while (match && !match->groups[5].empty()) {
+        share_line line = line_of(*match);
+        // The share's entry runs from its path to the next share line; the search goes on after
+        // the path.
+        const std::string_view searched = match->text;
+        const std::size_t entry_start = match->begin(5);
+        const std::size_t rest_start = match->end(5);
+        match = share_line_pattern().search(searched.substr(rest_start));
+        const std::size_t entry_end = match ? rest_start + match->begin(0) : searched.size();
+        line.access_list = access_list_in(searched.substr(entry_start, entry_end - entry_start));
         lines.push_back(line);
     }
     return lines;

@@ -1,12 +1,12 @@
 #include "device/system_facts.h"
 
 #include <boost/algorithm/string/trim.hpp>
-#include <boost/regex.hpp>
 #include <locale>
 
 #include "core/nvram_helpers.h"
 #include "device/constants.h"
 #include "device/run_tool.h"
+#include "device/text_pattern.h"
 
 namespace HVS {
 namespace {
@@ -22,8 +22,8 @@ std::string nvram_text(const std::string& key) {
     return value;
 }
 
-const boost::regex& mac_pattern() {
-    static const boost::regex pattern("([A-F0-9]{12})");
+const text_pattern& mac_pattern() {
+    static const text_pattern pattern("([A-F0-9]{12})");
     return pattern;
 }
 
@@ -36,12 +36,10 @@ std::string get_MACs() { return parse_macs(exec_ext_app("macfetch 2>&1", true));
 
 std::string parse_macs(std::string_view text) {
     std::string joined;
-    const char* const end = text.data() + text.size();
-    boost::cmatch match;
-    for (const char* begin = text.data(); boost::regex_search(begin, end, match, mac_pattern());
-         begin = match[0].second) {
+    while (const auto match = mac_pattern().search(text)) {
         if (!joined.empty()) joined += ',';
-        joined += match.str(1);
+        joined += match->groups[1];
+        text.remove_prefix(match->end(0));
     }
     return joined.empty() ? "UNKNOWN" : joined;
 }

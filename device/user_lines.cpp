@@ -1,21 +1,21 @@
 #include "device/user_lines.h"
 
-#include <boost/regex.hpp>
 #include <optional>
 
 #include "core/Log.h"
+#include "device/text_pattern.h"
 
 namespace HVS::users {
 namespace {
 
 // The e-mail column takes any non-blank text, so that "+" or "-" in an address hides nothing.
-const boost::regex& user_line_pattern() {
-    static const boost::regex pattern(R"(^([a-zA-Z0-9\@._-]+)\s+(\S*)\s+([\w0-9]*)\s+?)");
+const text_pattern& user_line_pattern() {
+    static const text_pattern pattern(R"(^([a-zA-Z0-9\@._-]+)\s+(\S*)\s+([\w0-9]*)\s+?)");
     return pattern;
 }
 
-const boost::regex& invitation_line_pattern() {
-    static const boost::regex pattern(R"(^(\*email_invite\*)\s+(\S*)\s+([\w0-9]*)\s+?)");
+const text_pattern& invitation_line_pattern() {
+    static const text_pattern pattern(R"(^(\*email_invite\*)\s+(\S*)\s+([\w0-9]*)\s+?)");
     return pattern;
 }
 
@@ -30,19 +30,11 @@ void for_each_line(std::string_view text, Visit visit) {
     }
 }
 
-std::optional<boost::cmatch> match_line(std::string_view line, const boost::regex& pattern) {
-    boost::cmatch match;
-    if (!boost::regex_search(line.data(), line.data() + line.size(), match, pattern)) {
-        return std::nullopt;
-    }
-    return match;
-}
-
-user user_of(const boost::cmatch& match) {
+user user_of(const pattern_match& match) {
     user found;
-    found.name = match[1].str();
-    found.email = match[2].str();
-    found.password_hash = match[3].str();
+    found.name = match.groups[1];
+    found.email = match.groups[2];
+    found.password_hash = match.groups[3];
     return found;
 }
 
@@ -53,7 +45,7 @@ std::vector<user> parse_user_lines(std::string_view output, const std::string& o
     int counter = 100;
     try {
         for_each_line(output, [&](std::string_view line) {
-            const auto match = match_line(line, user_line_pattern());
+            const auto match = user_line_pattern().search(line);
             if (!match) return;
             user found = user_of(*match);
             LOG(debug) << "user found:" << found.name << " -- " << found.email;
@@ -71,7 +63,7 @@ std::vector<user> parse_invitation_lines(std::string_view output) {
     std::vector<user> invitations;
     try {
         for_each_line(output, [&](std::string_view line) {
-            const auto match = match_line(line, invitation_line_pattern());
+            const auto match = invitation_line_pattern().search(line);
             if (!match) return;
             invitations.push_back(user_of(*match));
             LOG(debug) << invitations.back().name << " -- " << invitations.back().email;
@@ -85,10 +77,9 @@ std::vector<user> parse_invitation_lines(std::string_view output) {
 std::string loggable_user_output(std::string_view output) {
     std::string shown;
     for_each_line(output, [&](std::string_view line) {
-        auto match = match_line(line, user_line_pattern());
-        if (!match) match = match_line(line, invitation_line_pattern());
-        if (match)
-            shown.append(line.substr(0, static_cast<std::size_t>(match->position(3)))).append("\n");
+        auto match = user_line_pattern().search(line);
+        if (!match) match = invitation_line_pattern().search(line);
+        if (match) shown.append(line.substr(0, match->begin(3))).append("\n");
     });
     return shown;
 }

@@ -63,6 +63,25 @@ TEST_F(ShareListing, GetShareMatchesTheNameExactly) {
     EXPECT_TRUE(HVS::shares::get_share("MUSIC").path.empty());
 }
 
+TEST_F(ShareListing, ReadsSharesAmongBlankLinesAndPadding) {
+    tools.tool("nasctl_samba", "2 500 100\n1 Data ext4 ok C:\\ /mnt/sda1/\n");
+    tools.tool("df", "");
+    tools.tool("nasctl_users", "");
+    const std::string line = "1 0 0 \"music\" \"C:\\music\"";
+    const std::string blanks(100, '\n');
+    const std::string padding(100, ' ');
+    for (const std::string& output :
+         {blanks + line + "\n", line + padding + "\n", line + "\n" + blanks + padding}) {
+        tools.tool("nasctl_shares", output);
+
+        const auto listed = HVS::shares::list_shares();
+
+        ASSERT_EQ(listed.size(), 1u) << output;
+        EXPECT_EQ(listed.front().name, "music");
+        EXPECT_EQ(listed.front().path, "/mnt/sda1/music");
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -36,6 +36,15 @@ TEST(VolumeLines, GiveOneVolumePerLineNumberedFromZero) {
     EXPECT_TRUE(listing.pattern_error.empty());
 }
 
+TEST(VolumeLines, GoOnAfterALinePaddedWithBlanks) {
+    const auto listing = parse_volume_lines("2 500 100\n1 Data" + std::string(100, ' ') +
+                                            "\n2 Backup vfat ok USB_Storage_2 /tmp/mnt/sdb1/\n");
+
+    ASSERT_EQ(listing.lines.size(), 1u);
+    EXPECT_EQ(listing.lines[0].volume.name, "Backup");
+    EXPECT_TRUE(listing.pattern_error.empty());
+}
+
 TEST(VolumeLines, NeedAHeaderBeforeThem) {
     const auto without_header = parse_volume_lines("");
     EXPECT_FALSE(without_header.header);
