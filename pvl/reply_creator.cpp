@@ -1,5 +1,6 @@
 #include "pvl/reply_creator.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <initializer_list>
 #include <stdexcept>
 
@@ -90,6 +91,12 @@ bool XMLReplyCreator::GetData(const std::string& resourceId, const std::string& 
         return funcsMap.at(key)(doc, element);
     } catch (const std::out_of_range&) {
         LOG(error) << "Incorrect command '" << resourceId << "'";
+        return false;
+    } catch (const boost::filesystem::filesystem_error& failure) {
+        // The commands before this one may have changed the disk already: the cloud must read
+        // their answers, and that this one alone failed.
+        LOG(error) << "Command '" << resourceId << "' failed: " << failure.what();
+        pvl::mark_response_failed(element);
         return false;
     }
 }

@@ -25,7 +25,9 @@ class XMLReplyCreator {
     /// Runs the builder of resourceId "." resourceType on `element`, a node of `doc`: from
     /// `funcsMap2` with `*commands` when `commands` is not null, else from `funcsMap`. Returns the
     /// builder's result; false, with an error record, for a key the chosen table lacks or when the
-    /// builder raises `std::out_of_range` (what it had added stays). Other exceptions pass through.
+    /// builder raises `std::out_of_range` (what it had added stays). A
+    /// `boost::filesystem::filesystem_error` of the builder fails its command alone: false, an
+    /// error record, and "failed" in the command's "xs:response". Other exceptions pass through.
     /// A file or share command that no builder carries out reads "failed" in its "xs:response".
     /// The builder may rename or delete `element`: the caller must not use it afterwards.
     static bool GetData(const std::string& resourceId, const std::string& resourceType,

@@ -209,6 +209,37 @@ TEST_F(FileCommandReplies, CarryOutOnlyTheFirstEntryOfACommand) {
     EXPECT_TRUE(fs::exists(music("b.txt")));
 }
 
+// The commands before and after one that meets a file-system error have done their work, and
+// their answers must reach the cloud: only the failing command reads "failed".
+TEST_F(FileCommandReplies, FailOnlyTheCommandThatMeetsAFileSystemError) {
+    write_file(music("gone.txt"), "g");
+    write_file(music("kept.txt"), "k");
+    const auto numbered = [](std::string text, const std::string& id) {
+        return text.replace(text.find("\"c1\""), 4, "\"" + id + "\"");
+    };
+    const std::vector<std::string> responses = pvl_test::answer_all(
+        numbered(
+            command("FSRm", "fs.rm",
+                    {parameter("file-or-folder", "gone.txt") + parameter("from-folder", music())}),
+            "c1") +
+        numbered(command("FSMkdir", "fs.mkdir", {parameter("path", music("missing/new"))}), "c2") +
+        numbered(command("FSCp", "fs.cp",
+                         {parameter("file-or-folder", "kept.txt") +
+                          parameter("from-folder", music()) + parameter("to-folder", public_())}),
+                 "c3"));
+    EXPECT_EQ(
+        responses,
+        (std::vector<std::string>{
+            numbered(status_response("success"), "c1"),
+            numbered(result_response("failed", "FSMkdir", "\n            <FSMkdir/>\n        "),
+                     "c2"),
+            numbered(status_response("success"), "c3"),
+        }));
+    EXPECT_FALSE(fs::exists(music("gone.txt")));
+    EXPECT_FALSE(fs::exists(music("missing")));
+    EXPECT_EQ(read_file(public_("kept.txt")), "k");
+}
+
 TEST_F(FileCommandReplies, PreviewAsAnEmptySection) {
     write_file(music("a.jpg"), "picture");
     EXPECT_EQ(answer(command("FSFilePreview", "fs.preview",
