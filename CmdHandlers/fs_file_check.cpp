@@ -1,18 +1,15 @@
-// The "fs" file check: whether a file lies on a USB volume, and its size.
+// The "fs" file check: whether a file lies in a share, and its size.
 
 #include <qvagent/Transaction.h>
 
 #include <boost/filesystem/operations.hpp>
 #include <cerrno>
 #include <cstdint>
-#include <vector>
 
 #include "CmdHandlers/command_arguments.h"
 #include "CmdHandlers/fs_operations.h"
 #include "core/Log.h"
-#include "device/lexical_paths.h"
-#include "device/reached_path.h"
-#include "device/volumes.h"
+#include "device/permissions.h"
 
 namespace fs_operations {
 namespace {
@@ -25,18 +22,9 @@ std::string collapse_double_slashes(std::string path) {
     return path;
 }
 
-// The check must tell nothing of the router's own files: only where the path really leads,
-// links followed, counts.
-bool lies_on_usb_volume(const std::string& path) {
-    const auto reached = HVS::reached_path(path);
-    std::vector<HVS::USBVolume> volumes;
-    if (!reached || !HVS::get_usb_volumes(volumes)) return false;
-    for (const auto& volume : volumes) {
-        const auto mount = HVS::reached_path(volume.fs_path);
-        if (mount && HVS::share_folder_holds(*mount, *reached)) return true;
-    }
-    return false;
-}
+// The check must tell nothing of what lies outside the shares: the router's own files, or a
+// volume's folders that no share offers. The share test follows links to where they lead.
+bool lies_in_a_share(const std::string& path) { return HVS::shares::has_read_permission("", path); }
 
 void cannot_stat(const std::string& path, int error_number, std::string& pending) {
     pending = "Cannot stat file " + std::to_string(error_number);
@@ -60,12 +48,15 @@ void validate_file(Transaction& transaction, const command_arguments& arguments,
     const std::string path = trimmed(collapse_double_slashes(*received));
     LOG(debug) << path << " : " << path.size();
 
+    // Outside the shares not even the reason why a path cannot be examined is told.
     boost::system::error_code failure;
-    const auto status = boost::filesystem::status(path, failure);
+    const bool shared = lies_in_a_share(path);
+    const auto status = shared ? boost::filesystem::status(path, failure)
+                               : boost::filesystem::file_status(boost::filesystem::file_not_found);
     if (status.type() == boost::filesystem::status_error) {
         return cannot_stat(path, failure.value(), pending);
     }
-    if (!boost::filesystem::exists(status) || !lies_on_usb_volume(path)) {
+    if (!boost::filesystem::exists(status)) {
         pending = "Cannot find file!";
         LOG(error) << "No file found " << path;
         return;

@@ -44,11 +44,14 @@ TEST_F(FsCommand, TellsTheFullSizeOfAFileAbove4GiB) {
     EXPECT_EQ(check(music("big.bin")).front(), "5368709120");
 }
 
-TEST_F(FsCommand, FindsNoFileOutsideTheUsbVolumes) {
+TEST_F(FsCommand, FindsNoFileOutsideTheShares) {
     const std::string found_nothing = "Cannot find file!";
     fs::create_symlink(router.path("router/users"), music("users"));
-    for (const auto& path :
-         {music("missing"), router.path("router/users"), music("users"), std::string("")}) {
+    const std::string loose = router.volume(0) + "/loose.bin";
+    write(loose, "on the volume, in no share");
+    fs::create_symlink(loose, music("loose.bin"));
+    for (const auto& path : {music("missing"), router.path("router/users"), music("users"), loose,
+                             music("loose.bin"), music("../loose.bin"), std::string("")}) {
         EXPECT_EQ(check(path), std::vector<std::string>{found_nothing}) << path;
     }
 }
