@@ -2,10 +2,25 @@
 
 #include <qvagent/Transaction.h>
 
+#include <algorithm>
+
 #include "core/Log.h"
 #include "core/base64.h"
 
 void Transaction::parseRequest() {
+    // Every field is copied at least once more, and each parameter costs a string of its own
+    // even when empty, so an oversized request is refused before anything of it is copied.
+    if (request.size() > max_request_length) {
+        LOG(error) << "Request of " << request.size() << " bytes refused: more than "
+                   << max_request_length;
+        return;
+    }
+    const auto colons = static_cast<std::size_t>(std::count(request.begin(), request.end(), ':'));
+    if (colons > max_request_params + 1) {
+        LOG(error) << "Request of " << colons - 1 << " parameters refused: more than "
+                   << max_request_params;
+        return;
+    }
     const std::string::size_type first = request.find(':');
     if (first != std::string::npos) {
         method = request.substr(0, first);

@@ -12,6 +12,7 @@
 
 #include <qvagent/export.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,16 @@ class QVAGENT_API Transaction {
     ///   family ":" guid ":" param 0 ":" ... ":" base64(auth info) ":" base64(callback URL)
     /// A malformed one is logged as "wrong request" and still usable. A local transaction keeps
     /// the string only; the host adds its parameters with addRequestParam().
+    /// A remote request longer than `max_request_length` bytes or with more than
+    /// `max_request_params` parameters is refused whole, with an error record: it keeps its text
+    /// and gets no field, so no command is asked for and no reply can be posted.
     Transaction(const std::string& request, bool isLocal);
+
+    /// The longest remote request string that is parsed. Every request that the commands know
+    /// is far shorter; a longer one would cost the process several times its size.
+    static constexpr std::size_t max_request_length = 8 * 1024 * 1024;
+    /// The most parameters a remote request may have; the commands read at most nine.
+    static constexpr std::size_t max_request_params = 64;
     /// Deletes the owned upload writer, if any.
     virtual ~Transaction();
 

@@ -104,20 +104,52 @@ bool start_as_daemon() {
     return true;
 }
 
-/// Hands over each complete line of `pending` and keeps what follows the last line feed.
-void submit_lines(std::string& pending, InFlight& requests) {
-    std::string_view rest = pending;
-    for (auto end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
-        if (end > 0) requests.submit(std::string(rest.substr(0, end)));
-        rest.remove_prefix(end + 1);
+/// Cuts standard input into request lines for the agent. A line longer than the agent parses is
+/// dropped while it streams in, so that no more than one request's worth of it is ever held.
+class RequestLines {
+  public:
+    explicit RequestLines(InFlight& requests) : requests(requests) {}
+
+    /// Hands over each line that `bytes` completes and keeps the unfinished rest.
+    void take(std::string_view bytes) {
+        for (auto end = bytes.find('\n'); end != std::string_view::npos; end = bytes.find('\n')) {
+            hold(bytes.substr(0, end));
+            finish_line();
+            bytes.remove_prefix(end + 1);
+        }
+        hold(bytes);
     }
-    pending = std::string(rest);
-}
+
+    /// Ends the current line: hands it over unless it is empty or dropped. At the end of input
+    /// this takes a last line that has no line feed of its own.
+    void finish_line() {
+        if (!dropping && !pending.empty()) requests.submit(pending);
+        pending.clear();
+        dropping = false;
+    }
+
+  private:
+    void hold(std::string_view piece) {
+        if (dropping) return;
+        if (pending.size() + piece.size() > Transaction::max_request_length) {
+            std::fprintf(stderr, "qvagentd: a request line of more than %zu bytes is dropped\n",
+                         Transaction::max_request_length);
+            pending = std::string();
+            dropping = true;
+            return;
+        }
+        pending.append(piece);
+    }
+
+    InFlight& requests;
+    std::string pending;
+    bool dropping = false;  // the rest of the current line goes unread
+};
 
 enum class input_end { ended, terminated, failed };
 
 input_end read_requests(int termination, InFlight& requests) {
-    std::string pending;
+    RequestLines lines(requests);
     char buffer[65536];
     for (;;) {
         pollfd watched[] = {{STDIN_FILENO, POLLIN, 0}, {termination, POLLIN, 0}};
@@ -130,12 +162,10 @@ input_end read_requests(int termination, InFlight& requests) {
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (got < 0) return input_end::failed;
         if (got == 0) {
-            // A last line needs no line feed of its own.
-            if (!pending.empty()) requests.submit(pending);
+            lines.finish_line();
             return input_end::ended;
         }
-        pending.append(buffer, static_cast<std::size_t>(got));
-        submit_lines(pending, requests);
+        lines.take(std::string_view(buffer, static_cast<std::size_t>(got)));
     }
 }
 

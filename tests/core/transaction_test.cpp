@@ -63,6 +63,41 @@ TEST(RequestString, SplitsAtEveryColonAndDecodesTheLastTwoParameters) {
     }
 }
 
+TEST(RequestString, RefusesWholeARequestTooLongOrWithTooManyParameters) {
+    const std::size_t longest = Transaction::max_request_length;
+    const std::size_t most = Transaction::max_request_params;
+    const std::string head = "F:G:P0:" + A + ":" + U + ":";
+    const struct {
+        const char* name;
+        std::string request;
+        std::string refusal;  // "" when it is parsed
+    } cases[] = {
+        {"longest", head + std::string(longest - head.size(), 'x'), ""},
+        {"one byte longer", head + std::string(longest + 1 - head.size(), 'x'),
+         "Request of 8388609 bytes refused: more than 8388608"},
+        {"most parameters", "F:G" + std::string(most, ':'), ""},
+        {"one parameter more", "F:G" + std::string(most + 1, ':'),
+         "Request of 65 parameters refused: more than 64"},
+        {"colons alone", std::string(1024 * 1024, ':'),
+         "Request of 1048575 parameters refused: more than 64"},
+    };
+    for (const auto& c : cases) {
+        const LogRecords records;
+        const Transaction t(c.request, false);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(t.getMethod(), "F") << c.name;
+            EXPECT_FALSE(records.contains("refused")) << c.name;
+            continue;
+        }
+        EXPECT_EQ(records.messages(), std::vector<std::string>{c.refusal}) << c.name;
+        EXPECT_EQ(t.getMethod(), "") << c.name;
+        EXPECT_EQ(t.getGuid(), "") << c.name;
+        EXPECT_TRUE(params_of(t).empty()) << c.name;
+        EXPECT_EQ(t.getCallbackUrl(), "") << c.name;
+        EXPECT_EQ(t.getRequest(), c.request) << c.name;
+    }
+}
+
 TEST(Transaction, GivesNoParameterOutsideItsList) {
     const Transaction t("F:G:P0:" + A + ":" + U, false);
     std::string out = "kept";

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,8 +102,10 @@ void HostProcess::terminate() { kill(child, SIGTERM); }
 
 int HostProcess::wait_exit() {
     int status = -1;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    struct rusage usage {};
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
+    peak_kib = usage.ru_maxrss;
     child = -1;
     return status;
 }
@@ -131,7 +134,7 @@ HostRun run_host(const std::vector<std::string>& args, const std::string& input,
     host.close_input();
     host.read_outputs();
     const int status = host.wait_exit();
-    return {status, host.out(), host.err()};
+    return {status, host.out(), host.err(), host.peak_resident_kib()};
 }
 
 int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }

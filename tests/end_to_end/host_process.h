@@ -26,6 +26,8 @@ class HostProcess {
 
     /// Waits for the child's exit; its status as waitpid gives it.
     int wait_exit();
+    /// The most memory the child ever had resident, in KiB; known once wait_exit has returned.
+    long peak_resident_kib() const { return peak_kib; }
     /// Reads standard output and standard error to their end, which comes when every process
     /// holding them has closed them (a daemon that the child left behind included).
     void read_outputs();
@@ -35,6 +37,7 @@ class HostProcess {
 
   private:
     pid_t child = -1;
+    long peak_kib = 0;
     int input = -1, output = -1, errors = -1;
     std::string out_, err_;
 };
@@ -42,6 +45,7 @@ class HostProcess {
 struct HostRun {
     int status;  // as waitpid gives it
     std::string out, err;
+    long peak_resident_kib;
 };
 
 /// Runs qvagentd to its end with `input` on its standard input.
