@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "core/xml_characters.h"
+
 void Transaction::buildResponse() {
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     doc.InsertFirstChild(doc.NewDeclaration());
@@ -31,5 +33,5 @@ void Transaction::buildResponse() {
 
     tinyxml2::XMLPrinter printer(nullptr, false);
     doc.Print(&printer);
-    response = printer.CStr();
+    response = replace_non_xml_characters(printer.CStr());
 }

@@ -2,6 +2,7 @@
 
 #include "build_settings.h"
 #include "core/nvram_helpers.h"
+#include "core/xml_characters.h"
 #include "device/device_documents.h"
 #include "device/network_facts.h"
 #include "device/system_facts.h"
@@ -10,7 +11,8 @@
 namespace HVS {
 namespace {
 
-std::string xml_text(std::string_view text) {
+std::string xml_text(std::string_view raw) {
+    const std::string text = replace_non_xml_characters(raw);
     std::string escaped;
     for (const char c : text) {
         switch (c) {

@@ -1,6 +1,8 @@
 #include "pvl/reply_elements.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "pvl/reply_creator.h"
 
@@ -35,8 +37,17 @@ XMLElement* insert_first_element(XMLDocument& doc, XMLElement* parent, const cha
 
 namespace {
 
-tinyxml2::XMLText* new_cdata(XMLDocument& doc, const char* text) {
-    tinyxml2::XMLText* cdata = doc.NewText(text);
+// A "]]>" in the text would end the section: it is split over two sections, which a reader
+// joins into the same text.
+tinyxml2::XMLText* new_cdata(XMLDocument& doc, std::string_view text) {
+    static constexpr std::string_view end = "]]>";
+    std::string carried;
+    for (auto at = text.find(end); at != std::string_view::npos; at = text.find(end)) {
+        carried.append(text.substr(0, at)).append("]]]]><![CDATA[>");
+        text.remove_prefix(at + end.size());
+    }
+    carried.append(text);
+    tinyxml2::XMLText* cdata = doc.NewText(carried.c_str());
     cdata->SetCData(true);
     return cdata;
 }
@@ -45,7 +56,7 @@ tinyxml2::XMLText* new_cdata(XMLDocument& doc, const char* text) {
 
 void append_cdata_value(XMLDocument& doc, XMLElement* parent, const char* name,
                         const std::string& text) {
-    append_element(doc, parent, name)->InsertFirstChild(new_cdata(doc, text.c_str()));
+    append_element(doc, parent, name)->InsertFirstChild(new_cdata(doc, text));
 }
 
 void replace_content_with_cdata(XMLDocument& doc, XMLElement* parent, const char* text) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/Log.h"
+#include "core/xml_characters.h"
 #include "pvl/XMLRequestProcessor.h"
 #include "pvl/reply_creator.h"
 
@@ -121,5 +122,5 @@ void XMLRequestProcessor::answer_in_result(XMLElement& response, const XSCommand
 std::string XMLRequestProcessor::getXMLReponse() {
     tinyxml2::XMLPrinter printer;
     responseDoc.Print(&printer);
-    return std::string(printer.CStr(), printer.CStrSize() - 1);
+    return replace_non_xml_characters(std::string_view(printer.CStr(), printer.CStrSize() - 1));
 }

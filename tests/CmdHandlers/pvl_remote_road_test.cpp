@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "core/base64.h"
@@ -16,6 +17,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/loopback_cloud.h"
 #include "tests/support/scratch_router.h"
+#include "tests/support/well_formed_xml.h"
 
 namespace {
 
@@ -103,6 +105,42 @@ TEST_F(PvlRemoteRoad, NeverTakesTheAuthFieldForAMissingDocument) {
     const auto posted = cloud.next_request();
     ASSERT_TRUE(posted);
     EXPECT_EQ(posted->body, envelope("1", "failed extracting PVL param from request"));
+}
+
+TEST_F(PvlRemoteRoad, AnswersInWellFormedXmlWhateverNamesTheDeviceHolds) {
+    const std::string folder = router.volume(0) + "/music/odd";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"a\x01"
+                             "b",
+                             "\x1b[31mred", "bad\xff\xfe.bin", "x]]>y"}) {
+        std::ofstream(folder + "/" + name) << "x";
+    }
+    ASSERT_EQ(HVS::users::add_user("eve", password, "e\x02ve\x1b@example.com"), 0);
+    const std::string grab = R"(<r xmlns:xs="urn:pvl" src="cloud" dst="device">)"
+                             R"(<xs:transaction id="t1"><xs:get id="c1" resource-id="Users" )"
+                             R"(resource-type="Cloud_User_Collection"/><xs:command id="c2" )"
+                             R"(resource-id="FSGrabNode" resource-type="FSGrabNode"><m )"
+                             R"(method="fs.grab"><p name="path">)" +
+                             folder + "</p></m></xs:command></xs:transaction></r>";
+
+    const std::string posted = envelope_for(grab, "gina:" + password, "guid\x01\x1b");
+
+    // Each level is a document of its own to the cloud: the envelope, the PVL answer in its
+    // value, and the folder listing in the answer's CDATA section.
+    ASSERT_TRUE(is_well_formed_xml(posted));
+    const std::string fffd = "\xEF\xBF\xBD";
+    EXPECT_EQ(xml_element_text(posted, "guid"), "guid" + fffd + fffd);
+    const std::string answer = xml_element_text(posted, "value");
+    ASSERT_TRUE(is_well_formed_xml(answer));
+    EXPECT_NE(answer.find("<Email_Address>e" + fffd + "ve" + fffd + "@example.com</Email_Address>"),
+              std::string::npos)
+        << answer;
+    const std::string listing = xml_element_text(answer, "command-s");
+    ASSERT_TRUE(is_well_formed_xml(listing));
+    for (const std::string& name : {"a" + fffd + "b", fffd + "[31mred",
+                                    "bad" + fffd + fffd + ".bin", std::string("x]]&gt;y")}) {
+        EXPECT_NE(listing.find("n=\"" + name + "\""), std::string::npos) << name << "\n" << listing;
+    }
 }
 
 std::string lower(std::string text) {

@@ -48,6 +48,15 @@ const Envelope envelopes[] = {
      "x=\"1\"&gt;R&amp;amp;D&lt;/a&gt;\n</value>\n"
      "    </body>\n"
      "</request>\n"},
+    // What XML cannot carry becomes U+FFFD, so that the envelope stays readable.
+    {"/root/devices", "sendpvl", CODE_OK, "pvl", "g\x01\x1b[0m", "caf\xe9\x02.txt",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+     "<request moniker=\"/root/devices\" method=\"sendpvl\" code=\"0\">\n"
+     "    <body type=\"pvl\">\n"
+     "        <guid>g\xEF\xBF\xBD\xEF\xBF\xBD[0m</guid>\n"
+     "        <value>caf\xEF\xBF\xBD\xEF\xBF\xBD.txt</value>\n"
+     "    </body>\n"
+     "</request>\n"},
 };
 
 TEST(ReplyEnvelope, CarriesTheReplyWordsTheCodeTheGuidAndTheFirstAnswer) {

@@ -7,6 +7,7 @@
 #include "build_settings.h"
 #include "qvagent/device_facts.h"
 #include "tests/support/scratch_router.h"
+#include "tests/support/well_formed_xml.h"
 
 namespace {
 
@@ -68,6 +69,15 @@ TEST(DeviceDescription, IsFifteenLinesOfUpnpXml) {
     device.friendly_name = "Tom & <Jerry>";
     EXPECT_EQ(HVS::description_document(device),
               living_room_description("Tom &amp; &lt;Jerry&gt;", "http://192.0.2.10"));
+}
+
+TEST(DeviceDescription, CarriesWhatXmlCannotAsReplacementCharacters) {
+    HVS::DeviceIdentity device = living_room();
+    device.friendly_name = "Den\x01\x1b\xff";
+    const std::string description = HVS::description_document(device);
+    EXPECT_EQ(description, living_room_description("Den\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD",
+                                                   "http://192.0.2.10"));
+    EXPECT_TRUE(is_well_formed_xml(description));
 }
 
 TEST(DeviceDocuments, AreCutTo4095Bytes) {

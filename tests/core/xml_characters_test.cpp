@@ -1,0 +1,46 @@
+#include "core/xml_characters.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const std::string fffd = "\xEF\xBF\xBD";
+
+TEST(XmlCharacters, ReplaceEachByteOrCharacterThatXmlCannotCarry) {
+    const struct {
+        const char* what;
+        std::string text, carried;
+    } rows[] = {
+        {"markup and ascii", "<a b=\"c\">d&amp;</a>\x7F", "<a b=\"c\">d&amp;</a>\x7F"},
+        {"tab, line feed, return", "a\tb\nc\rd", "a\tb\nc\rd"},
+        {"controls",
+         std::string("a\x01"
+                     "b\x1B[0m\x00z",
+                     9),
+         "a" + fffd + "b" + fffd + "[0m" + fffd + "z"},
+        {"two, three, four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD\xC2\x85",
+         "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD\xC2\x85"},
+        {"stray continuation",
+         "a\x80"
+         "b",
+         "a" + fffd + "b"},
+        {"cut short at the end", "a\xE2\x82", "a" + fffd + fffd},
+        {"cut short by ascii",
+         "\xF0\x9F"
+         "a",
+         fffd + fffd + "a"},
+        {"overlong", "\xC0\xAF\xE0\x80\xAF", fffd + fffd + fffd + fffd + fffd},
+        {"surrogate", "\xED\xA0\x80", fffd + fffd + fffd},
+        {"past U+10FFFF", "\xF4\x90\x80\x80\xF5", fffd + fffd + fffd + fffd + fffd},
+        {"latin-1 name", "caf\xE9.txt", "caf" + fffd + ".txt"},
+        {"U+FFFE and U+FFFF", "\xEF\xBF\xBE\xEF\xBF\xBF", fffd + fffd},
+        {"empty", "", ""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(replace_non_xml_characters(row.text), row.carried) << row.what;
+    }
+}
+
+}  // namespace
