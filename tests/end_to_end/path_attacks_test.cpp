@@ -1,0 +1,330 @@
+// Hostile paths and names sent to the stand-in host as a caller would send them: every file
+// operation refuses what would reach outside the shares, and handles odd but harmless names as
+// names. The router's own files and a volume's folders outside the shares stand in for what an
+// attacker wants to read, change or remove.
+
+#include <gtest/gtest.h>
+#include <tinyxml2.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <boost/filesystem.hpp>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/base64.h"
+#include "host_process.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/loopback_cloud.h"
+#include "tests/support/scratch_router.h"
+
+namespace {
+
+namespace fs = boost::filesystem;
+using tree = std::map<std::string, std::string>;
+
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// One file command of a PVL document: its resource word, method and parameters in order.
+struct file_command {
+    std::string word;
+    std::string method;
+    std::vector<std::pair<std::string, std::string>> parameters;
+};
+
+std::string document(const std::vector<file_command>& commands) {
+    std::string text = R"(<r xmlns:xs="urn:pvl" src="cloud" dst="device"><xs:transaction id="t1">)";
+    int id = 0;
+    for (const auto& command : commands) {
+        text += "<xs:command id=\"c" + std::to_string(++id) + "\" resource-id=\"" + command.word +
+                "\" resource-type=\"" + command.word + "\"><m method=\"" + command.method + "\">";
+        for (const auto& [name, value] : command.parameters) {
+            text += "<p name=\"" + name + "\">" + escaped(value) + "</p>";
+        }
+        text += "</m></xs:command>";
+    }
+    return text + "</xs:transaction></r>";
+}
+
+// What the host answered for each command, in order: true where the command says it was done.
+struct answered {
+    int exit;
+    std::vector<bool> done;
+    std::string text;
+};
+
+bool holds_a_failure(const tinyxml2::XMLElement& element) {
+    if (const char* status = element.Attribute("status");
+        status && std::string(status) != "success")
+        return true;
+    for (auto* child = element.FirstChildElement(); child; child = child->NextSiblingElement()) {
+        if (holds_a_failure(*child)) return true;
+    }
+    return false;
+}
+
+// Done when the response says "success" and nothing in it (a new folder's own element) says
+// otherwise.
+bool says_done(const tinyxml2::XMLElement& response) {
+    return response.Attribute("status") && !holds_a_failure(response);
+}
+
+class PathAttacks : public ScratchRouterTest {
+  protected:
+    void SetUp() override {
+        fs::create_directories(outside + "/dir");
+        write_file(outside + "/secret", "secret");
+        write_file(outside + "/dir/inner", "inner");
+        write_file(volume + "/loose", "loose");
+        write_file(music + "/a.txt", "a");
+        fs::create_symlink(outside, music + "/out");
+        fs::create_symlink(outside + "/made", music + "/dangle");
+    }
+
+    answered run_pvl(const std::vector<file_command>& commands) const {
+        const HostRun run = run_host({"local", "pvl", "0", document(commands)});
+        answered result{exit_code(run.status), {}, run.out};
+        tinyxml2::XMLDocument reply;
+        EXPECT_EQ(reply.Parse(run.out.c_str()), tinyxml2::XML_SUCCESS) << run.out << run.err;
+        const auto* root = reply.RootElement();
+        const auto* transaction = root ? root->FirstChildElement("xs:transaction") : nullptr;
+        for (auto* response = transaction ? transaction->FirstChildElement("xs:response") : nullptr;
+             response; response = response->NextSiblingElement("xs:response")) {
+            result.done.push_back(says_done(*response));
+        }
+        return result;
+    }
+
+    // Everything an attack must leave as it is: the volume (shares included) and the folder
+    // outside.
+    std::pair<tree, tree> state() const {
+        return {tree_contents(router.volume(0)), tree_contents(outside)};
+    }
+
+    const std::string volume = router.volume(0);
+    const std::string music = volume + "/music";
+    const std::string photos = volume + "/photos";
+    const std::string outside = router.path("outside");
+};
+
+// Folders that lie outside the shares, however they are spelt, or that no system call takes.
+std::vector<std::string> hostile_folders(const std::string& music, const std::string& outside) {
+    std::string deep = music;
+    while (deep.size() < 5000) deep += "/d";
+    return {
+        music + "/../../../outside",
+        outside,
+        music + "/..",
+        music + "/out",
+        music + "/out/dir",
+        music + "/out/../out",
+        music + "/dangle",
+        music + "/" + std::string(300, 'n'),
+        deep,
+        music + "/a.txt&#0;/../../../../outside",
+        "../outside",
+        "",
+    };
+}
+
+TEST_F(PathAttacks, FolderArgumentsOutsideTheSharesReachNothing) {
+    const auto before = state();
+    for (const std::string& folder : hostile_folders(music, outside)) {
+        const answered answer = run_pvl({
+            {"FSRename", "fs.rename", {{"old-path", folder + "/secret"}, {"new-name", "taken"}}},
+            {"FSRm", "fs.rm", {{"file-or-folder", "secret"}, {"from-folder", folder}}},
+            {"FSRm", "fs.rm", {{"file-or-folder", "dir"}, {"from-folder", folder}}},
+            {"FSCp",
+             "fs.cp",
+             {{"file-or-folder", "secret"}, {"from-folder", folder}, {"to-folder", photos}}},
+            {"FSCp",
+             "fs.cp",
+             {{"file-or-folder", "a.txt"}, {"from-folder", music}, {"to-folder", folder}}},
+            {"FSMv",
+             "fs.mv",
+             {{"file-or-folder", "secret"}, {"from-folder", folder}, {"to-folder", photos}}},
+            {"FSMv",
+             "fs.mv",
+             {{"file-or-folder", "a.txt"}, {"from-folder", music}, {"to-folder", folder}}},
+            {"FSMkdir", "fs.mkdir", {{"path", folder + "/new"}}},
+            {"FSMkdir", "fs.mkdir", {{"path", folder}}},
+        });
+        EXPECT_EQ(answer.exit, 0) << folder;
+        EXPECT_EQ(answer.done, std::vector<bool>(9, false)) << folder << "\n" << answer.text;
+        // A listing outside the shares is refused, mostly by dropping its whole transaction.
+        const answered listing = run_pvl({{"FSGrabNode", "fs.grab", {{"path", folder}}}});
+        EXPECT_EQ(listing.done, std::vector<bool>(listing.done.size(), false)) << folder << "\n"
+                                                                               << listing.text;
+        EXPECT_EQ(listing.text.find("secret"), std::string::npos) << folder;
+        ASSERT_EQ(state(), before) << folder;
+    }
+}
+
+TEST_F(PathAttacks, EntryNamesThatClimbOrLeadOutReachNothing) {
+    const auto before = state();
+    const struct {
+        std::string name;
+        bool names_an_entry;  // else nothing is there to refuse, and the name is passed over
+    } rows[] = {
+        {"../../../outside/secret", true},
+        {"../loose", true},
+        {"out/secret", true},
+        {"out/dir", true},
+        {"out", true},
+        {"a.txt/../../loose", true},
+        {std::string(300, 'n'), true},
+        {".", true},
+        {"..", true},
+        {"dangle/x", false},
+        {outside + "/secret", false},
+    };
+    for (const auto& [name, names_an_entry] : rows) {
+        const answered answer = run_pvl({
+            {"FSRename", "fs.rename", {{"old-path", music + "/" + name}, {"new-name", "taken"}}},
+            {"FSRename", "fs.rename", {{"old-path", music + "/a.txt"}, {"new-name", name}}},
+            {"FSRm", "fs.rm", {{"file-or-folder", name}, {"from-folder", music}}},
+            {"FSCp",
+             "fs.cp",
+             {{"file-or-folder", name}, {"from-folder", music}, {"to-folder", photos}}},
+            {"FSMv",
+             "fs.mv",
+             {{"file-or-folder", name}, {"from-folder", music}, {"to-folder", photos}}},
+        });
+        EXPECT_EQ(answer.exit, 0) << name;
+        const std::vector<bool> expected = {false, false, !names_an_entry, !names_an_entry,
+                                            !names_an_entry};
+        EXPECT_EQ(answer.done, expected) << name << "\n" << answer.text;
+        ASSERT_EQ(state(), before) << name;
+    }
+}
+
+// The names of the entries that the last listing of `reply` holds, read back as the cloud reads
+// them.
+std::vector<std::string> listed_names(const std::string& reply) {
+    tinyxml2::XMLDocument outer;
+    if (outer.Parse(reply.c_str()) != tinyxml2::XML_SUCCESS) return {};
+    const tinyxml2::XMLElement* response =
+        outer.RootElement()->FirstChildElement("xs:transaction")->LastChildElement("xs:response");
+    const char* text =
+        response->FirstChildElement("xs:result")->FirstChildElement("xs:command-s")->GetText();
+    tinyxml2::XMLDocument listing;
+    if (!text || listing.Parse(text) != tinyxml2::XML_SUCCESS) return {};
+    std::vector<std::string> names;
+    for (auto* entry = listing.FirstChildElement("fsgrab")->FirstChildElement("i"); entry;
+         entry = entry->NextSiblingElement("i")) {
+        names.emplace_back(entry->Attribute("n"));
+    }
+    return names;
+}
+
+TEST_F(PathAttacks, NamesWithLineBreaksQuotesAndMarkupAreOnlyNames) {
+    const std::vector<std::string> names = {"new\nline", "\"quoted\" 'too'", "<b>&amp;<i>", "]]>",
+                                            "-rf",       "$(reboot)"};
+    for (const auto& name : names) write_file(music + "/" + name, name);
+    std::vector<file_command> commands;
+    for (const auto& name : names) {
+        commands.push_back({"FSRename",
+                            "fs.rename",
+                            {{"old-path", music + "/" + name}, {"new-name", name + "~"}}});
+        commands.push_back(
+            {"FSCp",
+             "fs.cp",
+             {{"file-or-folder", name + "~"}, {"from-folder", music}, {"to-folder", photos}}});
+    }
+    commands.push_back({"FSGrabNode", "fs.grab", {{"path", photos}}});
+    const answered answer = run_pvl(commands);
+    EXPECT_EQ(answer.done, std::vector<bool>(commands.size(), true)) << answer.text;
+    tree copies;
+    for (const auto& name : names) copies[name + "~"] = "file: " + name;
+    tree renamed = copies;
+    renamed.insert({{"a.txt", "file: a"},
+                    {"dangle", "link to " + outside + "/made"},
+                    {"out", "link to " + outside}});
+    EXPECT_EQ(tree_contents(music), renamed);
+    EXPECT_EQ(tree_contents(photos), copies);
+    // The listing names every copy, as the cloud reads it back.
+    std::vector<std::string> listed = listed_names(answer.text);
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> wanted;
+    for (const auto& [name, content] : copies) wanted.push_back(name);
+    EXPECT_EQ(listed, wanted) << answer.text;
+}
+
+// A hard link is one more name of the same data; it can only join names on one file system, so
+// a link in a share reaches at most a volume's folder outside the shares. The agent makes no
+// hard links and never writes into an existing file: it serves such a file as the share's own,
+// and removing or renaming it touches only its name in the share.
+TEST_F(PathAttacks, AHardLinkedFileIsServedAsTheSharesOwnAndRemovedOnlyByName) {
+    ASSERT_EQ(::link((volume + "/loose").c_str(), (music + "/hard").c_str()), 0);
+    const answered answer = run_pvl({
+        {"FSCp",
+         "fs.cp",
+         {{"file-or-folder", "hard"}, {"from-folder", music}, {"to-folder", photos}}},
+        {"FSRename", "fs.rename", {{"old-path", music + "/hard"}, {"new-name", "renamed"}}},
+        {"FSRm", "fs.rm", {{"file-or-folder", "renamed"}, {"from-folder", music}}},
+    });
+    EXPECT_EQ(answer.done, std::vector<bool>(3, true)) << answer.text;
+    EXPECT_EQ(read_file(photos + "/hard"), "loose");
+    EXPECT_EQ(read_file(volume + "/loose"), "loose");
+    EXPECT_FALSE(fs::exists(music + "/renamed"));
+}
+
+TEST_F(PathAttacks, FileChecksAndUploadsTellNothingOfWhatLiesOutside) {
+    LoopbackCloud cloud;
+    for (const std::string& path :
+         {music + "/../../../outside/secret", outside + "/secret", music + "/out/secret",
+          volume + "/loose", music + "/out/dir/../secret", music + "/" + std::string(300, 'n')}) {
+        const HostRun check = run_host({"local", "fs", "validatefile", path});
+        EXPECT_EQ(check.out, "Cannot find file!\n") << path;
+        const HostRun upload =
+            run_host({"local", "fs", "upload", path, base64_encode(cloud.url("/up"))});
+        EXPECT_EQ(exit_code(upload.status), 1) << path << upload.err;
+    }
+}
+
+TEST_F(PathAttacks, UploadsCreateNothingOutsideTheShares) {
+    const auto upload = [](const std::string& folder) {
+        const std::string body =
+            "--xyz\r\nContent-Disposition: form-data; name=\"path\"\r\n\r\n" + folder +
+            "/\r\n--xyz\r\nContent-Disposition: form-data; name=\"file\"; filename=\"secret\"\r\n"
+            "\r\nplanted\r\n--xyz\r\nContent-Disposition: form-data; name=\"emptyfolder\"\r\n\r\n" +
+            folder + "/made\r\n--xyz--\r\n";
+        const HostRun run = run_host({"upload"}, body,
+                                     {{"CONTENT_TYPE", "multipart/form-data; boundary=xyz"},
+                                      {"CONTENT_LENGTH", std::to_string(body.size())}});
+        EXPECT_EQ(exit_code(run.status), 0) << folder << run.err;
+    };
+    const auto before = state();
+    for (const std::string& folder : hostile_folders(music, outside)) {
+        upload(folder);
+        ASSERT_EQ(state(), before) << folder;
+    }
+    // The same body names a share's folder: there it is written.
+    upload(photos);
+    EXPECT_EQ(read_file(photos + "/secret"), "planted");
+    EXPECT_TRUE(fs::is_directory(photos + "/made"));
+}
+
+}  // namespace
