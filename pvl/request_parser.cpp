@@ -1,6 +1,7 @@
 #include "pvl/request_parser.h"
 
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "core/Log.h"
@@ -108,6 +109,10 @@ void read_resource_attribute(const XMLElement& element, const char* name, std::s
 }
 
 ParsedRequest parse_request(const std::string& text) {
+    if (text.size() > max_document_length) {
+        throw std::length_error("PVL document of " + std::to_string(text.size()) +
+                                " bytes refused: more than " + std::to_string(max_document_length));
+    }
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     document.Parse(text.c_str());  // a broken document leaves what was read before the error
     LOG(debug) << "document is parsed";

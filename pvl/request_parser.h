@@ -7,6 +7,7 @@
 
 #include <tinyxml2.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,12 @@ struct ParsedRequest {
     std::vector<XMLRequestProcessor::XSTransaction> transactions;
 };
 
-/// Parses `text` up to its first NUL.
+/// The longest document that is parsed. The XML reader's tree costs tens of times the text of
+/// small elements, and each command's response as much again.
+constexpr std::size_t max_document_length = 1024 * 1024;
+
+/// Parses `text` up to its first NUL. Throws `std::length_error` for a text longer than
+/// `max_document_length`, before anything of it is read.
 ParsedRequest parse_request(const std::string& text);
 
 /// Fills `command` from an "xs:add", "xs:set" or "xs:delete" element and its share records.

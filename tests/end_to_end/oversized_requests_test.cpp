@@ -10,15 +10,13 @@
 
 #include "core/base64.h"
 #include "host_process.h"
+#include "memory_bound.h"
+#include "pvl/request_parser.h"
 #include "remote_requests.h"
 #include "tests/support/loopback_cloud.h"
 #include "tests/support/scratch_router.h"
 
 namespace {
-
-// The idle host holds about 16 MiB; one request of the largest size parsed costs a few times its
-// 8 MiB. Holding an oversized request whole, or a string per parameter, goes far beyond.
-constexpr long memory_bound_kib = 96 * 1024;
 
 class OversizedRequest : public ScratchRouterTest {
   protected:
@@ -43,7 +41,7 @@ class OversizedRequest : public ScratchRouterTest {
         host.read_outputs();
         err = host.err();
         EXPECT_EQ(exit_code(host.wait_exit()), 0) << err;
-        EXPECT_LT(host.peak_resident_kib(), memory_bound_kib);
+        expect_bounded_memory(host.peak_resident_kib());
         for (int count = cloud.request_count(); count > 0; --count) {
             const auto reply = cloud.next_request();
             ASSERT_TRUE(reply);
@@ -76,15 +74,57 @@ TEST_F(OversizedRequest, MillionsOfParametersAreRefusedWhole) {
     EXPECT_EQ(replies.size(), 1u);  // a refused request has no address to answer
 }
 
+// A document of one transaction that holds `element` over and over, up to `length` bytes; a "#"
+// in it becomes the element's number.
+std::string document_of(const std::string& element, std::size_t length) {
+    const std::string head = R"(<r xmlns:xs="urn:pvl" src="cloud" dst="device">)"
+                             R"(<xs:transaction id="t1">)";
+    const std::string tail = "</xs:transaction></r>";
+    const auto number = element.find('#');
+    std::string document = head;
+    for (int i = 0; document.size() + element.size() + 8 + tail.size() <= length; ++i) {
+        document += number == std::string::npos
+                        ? element
+                        : std::string(element).replace(number, 1, std::to_string(i));
+    }
+    return document + tail;
+}
+
+TEST_F(OversizedRequest, DocumentBeyondTheParsedLengthIsAnsweredAsFailed) {
+    // Small elements cost the XML reader tens of times their text.
+    const std::string document = document_of("<a/>", 4 * 1024 * 1024);
+    serve_then_check(remote_request("pvl", "g1", {"0", base64_encode(document)}, "alice:password",
+                                    cloud.url("/reply")),
+                     "", 0);
+    EXPECT_NE(replies["g1"].find(R"(method="sendpvl" code="1")"), std::string::npos)
+        << replies["g1"];
+    EXPECT_NE(err.find("pvlcmd: catch exception: PVL document of " +
+                       std::to_string(document.size()) + " bytes refused: more than 1048576"),
+              std::string::npos)
+        << err;
+}
+
+TEST_F(OversizedRequest, LongestDocumentOfCommandsIsAnsweredWithinTheBound) {
+    // Each command costs its response elements in the tree and in the printed reply. (The reply,
+    // some megabytes, is more than the loopback cloud takes; it is the memory that counts here.)
+    const std::string document = document_of(
+        R"(<xs:get id="c#" resource-id="HealthInfo" resource-type="Health_Collection"/>)",
+        pvl::max_document_length);
+    serve_then_check(remote_request("pvl", "g1", {"0", base64_encode(document)}, "alice:password",
+                                    cloud.url("/reply")),
+                     "", 0);
+    EXPECT_EQ(err.find("refused"), std::string::npos) << err;
+}
+
 TEST_F(OversizedRequest, DocumentNestedDeeperThanTheReaderFollowsIsAnsweredEmpty) {
-    const int depth = 400000;
+    const int depth = 100000;
     std::string document = R"(<r xmlns:xs="urn:pvl" src="cloud" dst="device">)";
     for (int i = 0; i < depth; ++i) document += "<a>";
     for (int i = 0; i < depth; ++i) document += "</a>";
     document += "</r>";
     const std::string line = remote_request("pvl", "g1", {"0", base64_encode(document)},
                                             "alice:password", cloud.url("/reply"));
-    ASSERT_LE(line.size(), Transaction::max_request_length);
+    ASSERT_LE(document.size(), pvl::max_document_length);
     serve_then_check(line, "", 0);
     // What the reader refuses is no document: the answer is empty, as for any text not XML.
     EXPECT_NE(replies["g1"].find(R"(method="sendpvl" code="0")"), std::string::npos)

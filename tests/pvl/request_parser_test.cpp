@@ -173,6 +173,18 @@ INSTANTIATE_TEST_SUITE_P(
                                          R"(<p name="file-or-folder"/></m>)")}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(RequestParser, RefusesADocumentLongerThanItReadsBeforeReadingIt) {
+    const std::string head = R"(<r xmlns:xs="x" src="s" dst="d"><xs:transaction id="t"/></r>)";
+    const std::string longest = head + std::string(pvl::max_document_length - head.size(), ' ');
+    EXPECT_EQ(pvl::parse_request(longest).transactions.size(), 1u);
+    try {
+        pvl::parse_request(longest + " ");
+        ADD_FAILURE() << "a document one byte longer was read";
+    } catch (const std::length_error& refusal) {
+        EXPECT_STREQ(refusal.what(), "PVL document of 1048577 bytes refused: more than 1048576");
+    }
+}
+
 std::string listing_with_attr(const std::string& attr) {
     return file_command("FSGrabNode", R"(<m method="fs.grab"><p name="attr">)" + attr + "</p></m>");
 }

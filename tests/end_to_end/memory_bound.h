@@ -1,0 +1,27 @@
+#pragma once
+// The bound on a host's peak resident memory under hostile input. The idle host holds about
+// 16 MiB; the bound is generous, so that only memory that grows with the input passes it.
+
+#include <gtest/gtest.h>
+
+constexpr long host_memory_bound_kib = 96 * 1024;
+
+// A sanitizer's shadow memory and quarantine dwarf what the host itself holds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool host_memory_is_measured = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool host_memory_is_measured = false;
+#else
+constexpr bool host_memory_is_measured = true;
+#endif
+#else
+constexpr bool host_memory_is_measured = true;
+#endif
+
+/// Expects `peak_kib` (as HostProcess gives it) within the bound, where it can be measured.
+inline void expect_bounded_memory(long peak_kib) {
+    if (host_memory_is_measured) {
+        EXPECT_LT(peak_kib, host_memory_bound_kib);
+    }
+}
