@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "core/Log.h"
 #include "core/device_paths.h"
@@ -59,7 +61,12 @@ int daemonize() {
 }
 
 int lock_process() {
-    PidFile pid_file(device_path(fixed_path::pid_file));
-    pid_file.write();
+    // The lock lasts as long as the process, so a second daemon cannot start meanwhile. An
+    // earlier pid file stays open too: closing any descriptor of a file drops every lock this
+    // process holds on it, the new one included when both name the same file.
+    static std::vector<std::unique_ptr<PidFile>> held;
+    auto pid_file = std::make_unique<PidFile>(device_path(fixed_path::pid_file));
+    pid_file->write();
+    held.push_back(std::move(pid_file));
     return 0;
 }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "core/own_file.h"
+
 PidFile::PidFile(const std::string& path) : path(path) {}
 
 PidFile::PidFile(const char* path) : path(path) {}
@@ -19,8 +21,8 @@ PidFile::~PidFile() {
 }
 
 int PidFile::write() {
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd == -1 || lockf(fd, F_TLOCK, 0) == -1) throw std::runtime_error(std::strerror(errno));
+    fd = open_own_file(path);
+    if (lockf(fd, F_TLOCK, 0) == -1) throw std::runtime_error(std::strerror(errno));
     if (ftruncate(fd, 0) == -1) throw std::runtime_error(std::strerror(errno));
     const std::string id = std::to_string(getpid());
     return static_cast<int>(::write(fd, id.data(), id.size()));

@@ -12,9 +12,10 @@ class PidFile {
     PidFile(const PidFile&) = delete;
     PidFile& operator=(const PidFile&) = delete;
 
-    /// Opens the file (made with mode 0644 when missing), takes the lock without waiting,
-    /// truncates it and writes the calling process's id. Returns the write's result. A failed open
-    /// or lock throws std::runtime_error with the system's error text, and nothing is written.
+    /// Opens the file (made with mode 0644 when missing; a link or anything but a file of this
+    /// user's own is refused, see open_own_file), takes the lock without waiting, truncates it
+    /// and writes the calling process's id. Returns the write's result. A failed open or lock
+    /// throws std::runtime_error with the system's error text, and nothing is written.
     int write();
 
   private:

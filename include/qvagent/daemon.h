@@ -15,7 +15,9 @@ QVAGENT_API int set_rlimits();
 /// record) when a step fails; the process stays as far as it got.
 QVAGENT_API int daemonize();
 
-/// Writes the process id to the pid file under a lock held only while it writes. 0; a file that
-/// cannot be opened or is locked by another process throws std::runtime_error with the system's
-/// error text. The file is never removed.
+/// Writes the process id to the pid file under a lock held until the process ends, so that a
+/// second daemon's call fails while this one runs. 0; a file that cannot be opened or is locked
+/// by another process throws std::runtime_error with the system's error text, and a symbolic
+/// link or anything but a plain file of the process's user under its name is refused the same
+/// way, with a text of its own. The file is never removed.
 QVAGENT_API int lock_process();

@@ -10,6 +10,7 @@
 #include <boost/filesystem.hpp>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <stdexcept>
@@ -192,6 +193,57 @@ TEST_F(PidFile, RefusesWhileAnotherProcessHoldsTheLock) {
     int status = 0;
     waitpid(holder, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(PidFile, KeepsASecondDaemonFromStartingWhileTheFirstRuns) {
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t first = fork();
+    if (first == 0) {
+        close(done[1]);
+        char byte = 0;
+        if (lock_process() != 0 || write(ready[1], "x", 1) != 1) _exit(1);
+        _exit(read(done[0], &byte, 1) == 0 ? 0 : 1);  // runs on until the test is done
+    }
+    close(ready[1]);
+    close(done[0]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+
+    EXPECT_THROW(lock_process(), std::runtime_error);
+    EXPECT_EQ(read_file(path()), std::to_string(first));
+    close(done[1]);
+    close(ready[0]);
+    int status = 0;
+    waitpid(first, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Each row puts something under the pid file's name that writing as root would damage.
+TEST_F(PidFile, RefusesALinkOrAnythingButAFileOfItsOwnUnderItsName) {
+    const std::string victim = root / "victim";
+    const std::string missing = root / "would-be-made";
+    const struct {
+        const char* what;
+        std::function<int(const std::string&)> plant;
+    } rows[] = {
+        {"link to a file",
+         [&](const std::string& at) { return symlink(victim.c_str(), at.c_str()); }},
+        {"link to nothing",
+         [&](const std::string& at) { return symlink(missing.c_str(), at.c_str()); }},
+        {"second name", [&](const std::string& at) { return link(victim.c_str(), at.c_str()); }},
+        {"pipe", [](const std::string& at) { return mkfifo(at.c_str(), 0666); }},
+        {"folder", [](const std::string& at) { return mkdir(at.c_str(), 0755); }},
+    };
+    for (const auto& row : rows) {
+        fs::remove_all(path());
+        std::ofstream(victim) << "precious";
+        ASSERT_EQ(row.plant(path()), 0) << row.what;
+        EXPECT_THROW(lock_process(), std::runtime_error) << row.what;
+        EXPECT_EQ(read_file(victim), "precious") << row.what;
+        EXPECT_FALSE(fs::exists(missing)) << row.what;
+    }
 }
 
 TEST_F(PidFile, FailsWithTheSystemsTextWhenItsFolderIsMissing) {
