@@ -15,7 +15,7 @@ namespace sys_operations {
 void unregister(Transaction& transaction, const command_arguments&, std::string& result) {
     LOG(debug) << "We will call unregister";
     // The first command ends the daemon that hosts the agent; the tool's status decides.
-    if (HVS::run_shell("kill -SIGTERM `pidof qvagentd` | quorvane_unregister") == 0) {
+    if (HVS::run_shell("kill -TERM `pidof qvagentd` | quorvane_unregister") == 0) {
         transaction.setCode(CODE_OK);
         result = "success";
     } else {

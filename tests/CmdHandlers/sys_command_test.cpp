@@ -274,8 +274,16 @@ class Unregister : public ScratchRouterTest {
         router.replace_tool("pidof", "[ \"$1\" = qvagentd ] && echo " + std::to_string(daemon));
     }
     void TearDown() override {
+        if (daemon > 0) ended_by();
+    }
+    // Kills what is left of the stand-in daemon and gives the signal that ended it. A signal
+    // already sent ends it first, since the one command line has finished when a call returns.
+    int ended_by() {
         kill(daemon, SIGKILL);
-        waitpid(daemon, nullptr, 0);
+        int status = 0;
+        waitpid(daemon, &status, 0);
+        daemon = -1;
+        return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }
     pid_t daemon = -1;
 };
@@ -288,6 +296,7 @@ TEST_F(Unregister, RunsTheUnregisterToolAndAnswersByItsStatus) {
     EXPECT_EQ(transaction->getCode(), CODE_OK);
     EXPECT_EQ(responses(*transaction), std::vector<std::string>{"success"});
     EXPECT_EQ(router.state("unregister.log"), "unregistered\n");
+    EXPECT_EQ(ended_by(), SIGTERM);  // also under a shell whose kill knows no "-SIGTERM"
 }
 
 TEST_F(Unregister, ReportsAFailingUnregisterTool) {

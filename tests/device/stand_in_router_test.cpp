@@ -152,8 +152,7 @@ TEST_F(StandInRouter, FixedProgramsNoteTheirRuns) {
     EXPECT_EQ(HVS::run_shell(router.path("opt/qvagent/run_server.sh")), 0);
     EXPECT_EQ(HVS::run_tool({router.path("opt/qvagent/downloader"), "g:a b:c"}), 0);
     EXPECT_NE(HVS::run_tool({router.path("opt/qvagent/downloader"), "g", "extra"}), 0);
-    EXPECT_EQ(HVS::run_shell("kill -SIGTERM `pidof qvagentd` 2>/dev/null | quorvane_unregister"),
-              0);
+    EXPECT_EQ(HVS::run_shell("kill -TERM `pidof qvagentd` 2>/dev/null | quorvane_unregister"), 0);
     EXPECT_EQ(router.state("run_remote.log"), "restarted\n");
     EXPECT_EQ(router.state("run_server.log"), "started\n");
     EXPECT_EQ(router.state("downloader.log"), "g:a b:c\n");
