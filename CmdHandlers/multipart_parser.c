@@ -1,3 +1,4 @@
+#define _GNU_SOURCE /* memmem, memrchr */
 #include "CmdHandlers/multipart_parser.h"
 
 #include <stdio.h>
@@ -135,19 +136,71 @@ static enum outcome part_data_start(multipart_parser* p, walk* w) {
     return AGAIN;
 }
 
-/* Bytes other than CR need nothing until the run ends, so the run is found in one search: the
- * callbacks are those of reading it byte by byte. */
+/* Where the next delimiter D (CR, LF, B: the lookbehind area) begins in buf[from, len), found as a
+ * matcher reading one byte at a time finds it: a match begins at a CR, and the byte that breaks
+ * it is read again as body. Gives the offset of the first whole D, else of the CR that begins a
+ * match cut short by the buffer's end (`*whole` says which), else `len`. When B holds no CR and is
+ * not empty, that is the first occurrence of D, found by one skip search; otherwise each CR is
+ * tried in turn. An empty B never matches whole, since its match needs one more byte. */
+static size_t find_delimiter(const multipart_parser* p, const unsigned char* buf, size_t from,
+                             size_t len, int* whole) {
+    const unsigned char* d = (const unsigned char*)p->lookbehind;
+    const size_t d_len = p->boundary_length + 2;
+    if (p->boundary_length > 0 && !memchr(p->boundary, CR, p->boundary_length)) {
+        const unsigned char* at = memmem(buf + from, len - from, d, d_len);
+        *whole = at != NULL;
+        if (at) return (size_t)(at - buf);
+        /* With one CR in D, only the last CR can begin a match that the end cuts short. */
+        const size_t tail = len - from < d_len ? from : len - (d_len - 1);
+        const unsigned char* cr = memrchr(buf + tail, CR, len - tail);
+        if (cr && memcmp(cr, d, len - (size_t)(cr - buf)) == 0) return (size_t)(cr - buf);
+        return len;
+    }
+    *whole = 0;
+    for (size_t i = from; i < len;) {
+        const unsigned char* cr = memchr(buf + i, CR, len - i);
+        if (!cr) break;
+        const size_t at = (size_t)(cr - buf);
+        size_t matched = 0;
+        while (matched < d_len && at + matched < len && buf[at + matched] == d[matched]) matched++;
+        if (matched == d_len && p->boundary_length > 0) {
+            *whole = 1;
+            return at;
+        }
+        if (at + matched == len) return at;
+        i = at + matched;
+    }
+    return len;
+}
+
+/* The body up to the next delimiter, or to the buffer's end, is one run, reported at once. A
+ * delimiter that the buffer cuts short is held: its bytes are those of the lookbehind area, and
+ * the next call goes on matching it byte by byte. */
 static enum outcome part_data(multipart_parser* p, walk* w) {
-    const unsigned char* cr = memchr(w->buf + w->i, CR, w->len - w->i);
-    if (!cr) {
+    int whole = 0;
+    const size_t at = find_delimiter(p, w->buf, w->i, w->len, &whole);
+    if (at == w->len) {
         w->i = w->len - 1;
         return report_run(p, p->callbacks->on_part_data, w, w->len) ? STOP : NEXT;
     }
-    w->i = (size_t)(cr - w->buf);
-    if (report_run(p, p->callbacks->on_part_data, w, w->i)) return STOP;
-    w->mark = w->i;
-    p->lookbehind[0] = CR;
-    p->state = s_part_data_almost_boundary;
+    w->i = at;
+    if (report_run(p, p->callbacks->on_part_data, w, at)) return STOP;
+    if (whole) {
+        w->i = at + p->boundary_length + 1; /* the delimiter's last byte */
+        p->index = p->boundary_length;
+        p->state = s_part_data_boundary;
+        if (notify(p, p->callbacks->on_part_end)) return STOP;
+        p->state = s_part_data_almost_end;
+        return NEXT;
+    }
+    const size_t held = w->len - at;
+    w->i = w->len - 1;
+    if (held == 1) {
+        p->state = s_part_data_almost_boundary;
+    } else {
+        p->index = held - 2;
+        p->state = s_part_data_boundary;
+    }
     return NEXT;
 }
 
@@ -162,7 +215,6 @@ static enum outcome give_back(multipart_parser* p, walk* w, size_t held) {
 
 static enum outcome part_data_almost_boundary(multipart_parser* p, walk* w) {
     if (w->buf[w->i] != LF) return give_back(p, w, 1);
-    p->lookbehind[1] = LF;
     p->index = 0;
     p->state = s_part_data_boundary;
     return NEXT;
@@ -174,7 +226,6 @@ static enum outcome part_data_boundary(multipart_parser* p, walk* w) {
      * extends it, and none may be held beyond the lookbehind area. */
     if (p->index == p->boundary_length || c != (unsigned char)p->boundary[p->index])
         return give_back(p, w, 2 + p->index);
-    p->lookbehind[2 + p->index] = (char)c;
     if (++p->index == p->boundary_length) {
         if (notify(p, p->callbacks->on_part_end)) return STOP;
         p->state = s_part_data_almost_end;
@@ -246,6 +297,9 @@ multipart_parser* multipart_parser_init(const char* boundary,
     p->state = s_start;
     p->callbacks = callbacks;
     p->lookbehind = p->boundary + length + 1;
+    p->lookbehind[0] = CR;
+    p->lookbehind[1] = LF;
+    memcpy(p->lookbehind + 2, boundary, length);
     return p;
 }
 

@@ -29,8 +29,9 @@ typedef struct multipart_parser_callbacks {
     multipart_data_cb on_header_field;
     /* A piece of a header value, up to its CR or to the end of the buffer. */
     multipart_data_cb on_header_value;
-    /* A piece of a part's body: a run without CR, cut at each CR and at each buffer end, or
-     * bytes held back as a possible delimiter that turned out to be body. May be empty. */
+    /* A piece of a part's body: all of it up to the next delimiter or to the buffer's end, or
+     * bytes held back at the end of the previous buffer as a possible delimiter that turned out
+     * to be body. May be empty. */
     multipart_data_cb on_part_data;
     /* A delimiter line has ended with CR LF: a part's header lines follow. */
     multipart_notify_cb on_part_begin;
@@ -68,7 +69,8 @@ struct multipart_parser {
     size_t boundary_length;
     unsigned char state; /* an enum multipart_state; any other value is invalid */
     const multipart_parser_callbacks* callbacks; /* not owned */
-    char* lookbehind; /* CR, LF, then the bytes of B matched inside a body */
+    char* lookbehind; /* CR, LF, B: the delimiter searched for in a body, whose first bytes
+                         are those held back while a match is cut short */
     char boundary[];  /* B and its zero byte; the lookbehind area follows */
 };
 

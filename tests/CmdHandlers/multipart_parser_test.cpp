@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,7 @@ TEST(MultipartParser, ReportsHeadersBodiesAndEventsOfEachPart) {
     EXPECT_EQ(parser.events(),
               (Events{"begin", "field:Content-Disposition", "value:form-data; name=\"a\"",
                       "headers", "data:hello", "end", "begin", "field:X-A", "value:v\tw", "headers",
-                      "data:b", "data:\r", "data:c", "data:\r\n--X", "data:q", "end", "body_end"}));
+                      "data:b\rc\r\n--Xq", "end", "body_end"}));
 }
 
 TEST(MultipartParser, GivesTheSameCallbacksWhereverTheBuffersEnd) {
@@ -108,6 +109,97 @@ TEST(MultipartParser, GivesTheSameCallbacksWhereverTheBuffersEnd) {
     Parser bytewise;
     for (char c : two_parts) ASSERT_EQ(bytewise.feed(std::string(1, c)), 1u);
     EXPECT_EQ(bytewise.joined(), whole.joined());
+}
+
+// The joined events of `stream` fed in the pieces that `cuts` (ascending offsets) make.
+std::vector<std::string> parsed_in_pieces(const std::string& boundary, const std::string& stream,
+                                          const std::vector<std::size_t>& cuts) {
+    Parser parser(boundary);
+    std::size_t from = 0;
+    for (std::size_t cut : cuts) {
+        EXPECT_EQ(parser.feed(stream.substr(from, cut - from)), cut - from) << "piece at " << from;
+        from = cut;
+    }
+    EXPECT_EQ(parser.feed(stream.substr(from)), stream.size() - from);
+    return parser.joined();
+}
+
+// Every way of cutting `stream` once, and into pieces of every size, gives `expected`.
+void expect_wherever_the_buffers_end(const std::string& boundary, const std::string& stream,
+                                     const Events& expected) {
+    EXPECT_EQ(parsed_in_pieces(boundary, stream, {}), expected) << "whole";
+    for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
+        EXPECT_EQ(parsed_in_pieces(boundary, stream, {cut}), expected) << "cut at " << cut;
+    }
+    for (std::size_t size = 1; size < stream.size(); ++size) {
+        std::vector<std::size_t> cuts;
+        for (std::size_t at = size; at < stream.size(); at += size) cuts.push_back(at);
+        EXPECT_EQ(parsed_in_pieces(boundary, stream, cuts), expected) << "pieces of " << size;
+    }
+}
+
+// Bytes that a delimiter search trips over: line breaks, hyphens, the letters of the boundary and
+// bytes of every value, drawn with a fixed seed; every whole delimiter is broken up.
+std::string tricky_bytes(const std::string& boundary, std::size_t length, unsigned seed) {
+    const std::string alphabet = "\r\r\r\n\n--" + boundary + std::string("\0\xff\x80 a", 5);
+    std::string bytes;
+    for (std::size_t i = 0; i < length; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const unsigned pick = (seed >> 16) % (alphabet.size() + 8);
+        bytes += pick < alphabet.size() ? alphabet[pick] : static_cast<char>(seed >> 8);
+    }
+    const std::string delimiter = "\r\n" + boundary;
+    for (auto at = bytes.find(delimiter); at != std::string::npos; at = bytes.find(delimiter))
+        bytes[at + 1] = 'x';
+    return bytes;
+}
+
+std::string framed(const std::string& boundary, const std::vector<std::string>& bodies) {
+    std::string stream = boundary;
+    for (const std::string& body : bodies) stream += "\r\nA: v\r\n\r\n" + body + "\r\n" + boundary;
+    return stream + "--\r\n";
+}
+
+TEST(MultipartParser, FindsEveryDelimiterAfterTrickyBodiesWhereverTheBuffersEnd) {
+    for (const std::string& boundary : {B, std::string("--")}) {
+        const std::string delimiter = "\r\n" + boundary;
+        std::vector<std::string> bodies = {
+            "", "\r", "\n", "\r\n", "--", "\r\r", "\r\n\r\n", boundary, "x" + boundary + "\r"};
+        for (std::size_t k = 1; k < delimiter.size(); ++k) {
+            bodies.push_back(delimiter.substr(0, k));        // a match broken by the end
+            bodies.push_back(delimiter.substr(0, k) + "q");  // ... by a letter
+            bodies.push_back(delimiter.substr(0, k) + delimiter.substr(0, k));  // ... by a CR
+        }
+        bodies.push_back(tricky_bytes(boundary, 90, 7));
+        for (std::size_t first = 0; first < bodies.size(); first += 4) {
+            const std::vector<std::string> some(
+                bodies.begin() + first, bodies.begin() + std::min(first + 4, bodies.size()));
+            Events expected;
+            for (const std::string& body : some) {
+                for (const char* event : {"begin", "field:A", "value:v", "headers"})
+                    expected.push_back(event);
+                if (!body.empty()) expected.push_back("data:" + body);
+                expected.push_back("end");
+            }
+            expected.push_back("body_end");
+            SCOPED_TRACE("boundary " + boundary + ", bodies from " + std::to_string(first));
+            expect_wherever_the_buffers_end(boundary, framed(boundary, some), expected);
+        }
+    }
+}
+
+// A boundary with a CR in it, or none at all, is matched as a byte-wise matcher would: a match
+// that breaks resumes at the byte that broke it, so some delimiters go unseen; that too must not
+// depend on where the buffers end.
+TEST(MultipartParser, MatchesAnOddBoundaryTheSameWhereverTheBuffersEnd) {
+    for (const std::string& boundary : {std::string("--a\rb"), std::string()}) {
+        const std::string stream = framed(
+            boundary, {tricky_bytes(boundary, 60, 3), "\r\n--a", "\r\n--a\r\n--a\r", "x\r\n"});
+        SCOPED_TRACE("boundary of " + std::to_string(boundary.size()) + " bytes");
+        expect_wherever_the_buffers_end(boundary, stream, parsed_in_pieces(boundary, stream, {}));
+    }
+    EXPECT_EQ(parsed_in_pieces("--a\rb", framed("--a\rb", {"\r\n--a"}), {}),
+              (Events{"begin", "field:A", "value:v", "headers", "data:\r\n--a\r\n--a\rb--"}));
 }
 
 TEST(MultipartParser, MatchesADelimiterSplitOverTwoBuffers) {
