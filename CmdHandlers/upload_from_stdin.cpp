@@ -1,7 +1,8 @@
 #include <qvagent/upload.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -11,6 +12,9 @@
 
 namespace {
 
+// The most that one read takes. A read takes what the input holds at that moment and it is
+// written before the next read: so the sender fills the pipe while the file is written, as with
+// dd, instead of waiting for a whole chunk to be gathered and written.
 constexpr uint32_t chunk_size = 2 * 1024 * 1024;
 
 // The kernel copies into a page-aligned buffer at full speed, into an unaligned one far slower.
@@ -29,20 +33,19 @@ void upload_from_stdin(const std::string& content_type, int64_t length) {
         static_cast<char*>(std::aligned_alloc(page, chunk_size)));
     if (!buffer) throw std::bad_alloc();
     for (int64_t remaining = length; remaining > 0;) {
-        const auto chunk = static_cast<std::size_t>(std::min<int64_t>(remaining, chunk_size));
-        const std::size_t got = std::fread(buffer.get(), 1, chunk, stdin);
-        // A short block is the end of the stream: what did arrive is parsed all the same.
-        if (got > 0 &&
-            writer.parse_data(buffer.get(), static_cast<int32_t>(got)) != static_cast<int>(got)) {
-            LOG(error) << "parsed not all data! need to parse: " << got;
-        }
-        if (got < chunk) {
-            if (std::ferror(stdin))
+        const auto wanted = static_cast<std::size_t>(std::min<int64_t>(remaining, chunk_size));
+        const ssize_t got = ::read(STDIN_FILENO, buffer.get(), wanted);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            if (got < 0)
                 LOG(error) << "cannot read from stdin";
             else
                 LOG(debug) << "EOF reached!";
             return;
         }
-        remaining -= static_cast<int64_t>(chunk);
+        if (writer.parse_data(buffer.get(), static_cast<int32_t>(got)) != static_cast<int>(got)) {
+            LOG(error) << "parsed not all data! need to parse: " << got;
+        }
+        remaining -= got;
     }
 }

@@ -9,7 +9,9 @@
 /// Reads `length` bytes of a multipart upload from standard input and writes its parts into the
 /// shares (files, empty files, folders; nothing existing is replaced). `content_type` is the
 /// body's, with its boundary parameter. Never reads more than `length` bytes; nothing for a
-/// `length` of 0 or less. Reads standard input in chunks of 2 MiB and holds at most two of them.
+/// `length` of 0 or less. Reads the descriptor of standard input directly (nothing of the body
+/// may wait in its stdio buffer), each time what has arrived, up to 2 MiB, and parses and writes
+/// that before it reads again; it holds two buffers of 2 MiB.
 /// The outcome shows only on the device's storage and in the log: a stream that ends early, a
 /// read error, and a chunk that the writer refuses each get a record. Throws only when its
 /// buffers cannot be had. Uses the process's standard input: one call at a time per process.

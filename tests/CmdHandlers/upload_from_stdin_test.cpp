@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <boost/filesystem/operations.hpp>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -146,6 +147,41 @@ TEST_F(UploadFromStdin, ReadsNothingForALengthOfZeroOrLess) {
         EXPECT_TRUE(tree_contents(music).empty());
         EXPECT_EQ(rest, body);
     }
+}
+
+// A sender that cannot go on before its bytes are taken (a pipe holds 64 KiB) must not wait for a
+// whole chunk to be gathered: what has arrived is written first.
+TEST_F(UploadFromStdin, WritesWhatHasArrivedBeforeTheRestIsSent) {
+    const std::string bytes(1000, 'q');
+    const std::string body = stream({path(music + "/"), file("a.bin", bytes)});
+    const std::size_t first = body.find(bytes) + 600;
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ends[1]);
+        if (dup2(ends[0], STDIN_FILENO) < 0) _exit(2);
+        upload_from_stdin(content_type(), static_cast<int64_t>(body.size()));
+        _exit(0);
+    }
+    close(ends[0]);
+    ASSERT_EQ(write(ends[1], body.data(), first), static_cast<ssize_t>(first));
+    const auto arrived = [this] {
+        boost::system::error_code missing;
+        return boost::filesystem::file_size(music + "/a.bin", missing) == 600;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!arrived() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(read_file(music + "/a.bin"), bytes.substr(0, 600));
+    ASSERT_EQ(write(ends[1], body.data() + first, body.size() - first),
+              static_cast<ssize_t>(body.size() - first));
+    close(ends[1]);
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(tree_contents(music), (Tree{{"a.bin", "file: " + bytes}}));
 }
 
 TEST_F(UploadFromStdin, LandsAStreamOfOneWholeChunkAndOneByte) {
