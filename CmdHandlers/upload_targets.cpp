@@ -6,14 +6,12 @@
 #include "CmdHandlers/header_params.h"
 #include "core/Log.h"
 #include "device/free_names.h"
+#include "device/new_folder.h"
 #include "device/permissions.h"
 
 namespace fs = boost::filesystem;
 
 namespace {
-
-// Mode of new files before the umask, as a stream would create them.
-constexpr mode_t file_mode = 0666;
 
 bool in_share(const fs::path& path) { return HVS::shares::has_read_permission("", path.string()); }
 
@@ -44,7 +42,7 @@ bool recuresive_create_directory(const fs::path& path) {
             continue;
         }
         if (!in_share(aggregate)) return false;
-        fs::create_directory(aggregate);
+        HVS::create_new_folder(aggregate);
     }
     return true;
 }
@@ -65,7 +63,7 @@ std::optional<HVS::new_file> create_upload_file(const std::string& folder,
         return std::nullopt;
     }
     std::error_code failure;
-    HVS::new_file made = HVS::create_file_at_free_name(wanted, file_mode, failure);
+    HVS::new_file made = HVS::create_file_at_free_name(wanted, HVS::new_file_mode, failure);
     if (!made.fd.valid()) {
         LOG(error) << "Cannot open file " << made.path << " for writing: " << failure.message();
         return std::nullopt;
@@ -82,7 +80,7 @@ void make_emptyfolder(const std::string& folder) {
             return;
         }
         boost::system::error_code failure;
-        if (fs::create_directory(target, failure)) {
+        if (HVS::create_new_folder(target, failure)) {
             LOG(debug) << "creating directory: " << target;
             return;
         }
@@ -99,7 +97,7 @@ void make_emptyfile(const std::string& folder, const std::string& name) {
         return;
     }
     std::error_code failure;
-    HVS::new_file made = HVS::create_file_at_free_name(wanted, file_mode, failure);
+    HVS::new_file made = HVS::create_file_at_free_name(wanted, HVS::new_file_mode, failure);
     if (!made.fd.valid()) {
         LOG(error) << "Cannot create empty file " << made.path << ": " << failure.message();
         return;

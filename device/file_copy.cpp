@@ -107,6 +107,10 @@ unique_fd open_regular_file(const boost::filesystem::path& source, struct stat& 
     return fd;
 }
 
+// A copy keeps its source's permission bits but is never writable by group or others: the
+// daemon's umask of 0 takes nothing away.
+mode_t copy_mode(mode_t source_mode) { return source_mode & 0777 & ~(S_IWGRP | S_IWOTH); }
+
 new_file create_target(const boost::filesystem::path& target, target_name naming, mode_t mode,
                        std::error_code& failure) {
     if (naming == target_name::first_free) return create_file_at_free_name(target, mode, failure);
@@ -138,7 +142,7 @@ file_copy_result copy_regular_file(const boost::filesystem::path& source,
     struct stat status;
     const unique_fd from = open_regular_file(source, status, result.failure);
     if (result.failure) return result;
-    new_file made = create_target(target, naming, status.st_mode & 0777, result.failure);
+    new_file made = create_target(target, naming, copy_mode(status.st_mode), result.failure);
     result.target = made.path;
     if (result.failure) return result;
     result.failure = fill(from.get(), made, durable);

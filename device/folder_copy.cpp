@@ -12,6 +12,7 @@
 #include "core/Log.h"
 #include "device/free_names.h"
 #include "device/lexical_paths.h"
+#include "device/new_folder.h"
 #include "device/reached_path.h"
 
 namespace fs = boost::filesystem;
@@ -85,7 +86,7 @@ std::optional<fs::path> tree_copier::make_destination(const fs::path& source,
                    << " has no read permissions";
         return std::nullopt;
     }
-    if (!fs::create_directory(destination)) {
+    if (!create_new_folder(destination)) {
         LOG(error) << "Unable to create destination directory" << destination.string();
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "device/entry_paths.h"
 #include "device/file_operations.h"
+#include "device/new_folder.h"
 #include "device/permissions.h"
 
 namespace fs = boost::filesystem;
@@ -16,7 +17,7 @@ bool create_directory(const std::string& path) {
                    << " has no read permissions";
         return false;
     }
-    return fs::create_directory(path);
+    return create_new_folder(path);
 }
 
 }  // namespace HVS

@@ -11,6 +11,7 @@
 #include "CmdHandlers/fs_downloader.h"
 #include "tests/CmdHandlers/upload_streams.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/file_modes.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scratch_folder.h"
@@ -39,6 +40,19 @@ TEST_F(UploadWriter, WritesEachUploadOfANameUnderTheNextFreeName) {
     EXPECT_EQ(tree_contents(music), (Tree{{"song.mp3", "file: " + bytes},
                                           {"song (1).mp3", "file: " + bytes},
                                           {"song (2).mp3", "file: " + bytes}}));
+}
+
+TEST_F(UploadWriter, MakesFilesAndFoldersOnlyTheirOwnerMayWriteUnderTheDaemonsUmask) {
+    const daemon_umask open_mask;
+    const std::string body = stream({path(music + "/new/deeper/"), file("a.bin", "A"),
+                                     zerofile("empty.txt"), emptyfolder(music + "/made/")});
+    EXPECT_EQ(upload(body), std::vector<int>{int(body.size())});
+    for (const char* folder : {"/new", "/new/deeper", "/made"}) {
+        EXPECT_EQ(permission_bits(music + folder), 0755u) << folder;
+    }
+    for (const char* file : {"/new/deeper/a.bin", "/new/deeper/empty.txt"}) {
+        EXPECT_EQ(permission_bits(music + file), 0644u) << file;
+    }
 }
 
 TEST_F(UploadWriter, GivesEachPartItsEffect) {

@@ -7,6 +7,7 @@
 
 #include "device/file_operations.h"
 #include "tests/device/shared_folders.h"
+#include "tests/support/file_modes.h"
 #include "tests/support/file_size_limit.h"
 
 namespace {
@@ -25,6 +26,27 @@ TEST_F(Copy, NumbersCopiesOfAFileInItsOwnFolder) {
                                         {"report (1).pdf", "file: pdf"},
                                         {"report (2).pdf", "file: pdf"},
                                     }));
+}
+
+// Under the daemon's umask nothing narrows the modes the copy asks for.
+TEST_F(Copy, GivesNoCopyWriteAccessForOthersButKeepsTheRestOfTheSourcesMode) {
+    const daemon_umask open_mask;
+    const struct {
+        const char* name;
+        mode_t source, copy;
+    } rows[] = {{"open.txt", 0666, 0644}, {"script.sh", 0777, 0755}, {"private", 0600, 0600}};
+    fs::create_directories(music + "/album/inner");
+    ASSERT_EQ(chmod((music + "/album").c_str(), 0777), 0);
+    for (const auto& row : rows) {
+        write_file(music + "/album/" + row.name, "x");
+        ASSERT_EQ(chmod((music + "/album/" + row.name).c_str(), row.source), 0);
+    }
+    ASSERT_EQ(HVS::copy_files({"album"}, music, photos), 1);
+    EXPECT_EQ(permission_bits(photos + "/album"), 0755u);
+    EXPECT_EQ(permission_bits(photos + "/album/inner"), 0755u);
+    for (const auto& row : rows) {
+        EXPECT_EQ(permission_bits(photos + "/album/" + row.name), row.copy) << row.name;
+    }
 }
 
 TEST_F(Copy, CopiesATreeWithHiddenEntriesUnderAFreeName) {

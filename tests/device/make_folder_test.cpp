@@ -5,6 +5,7 @@
 
 #include "device/file_operations.h"
 #include "tests/device/shared_folders.h"
+#include "tests/support/file_modes.h"
 
 namespace {
 
@@ -19,6 +20,12 @@ TEST_F(MakeFolder, MakesOneFolderOnceInsideTheShares) {
     EXPECT_THROW(HVS::create_directory(music + "/missing/new"), fs::filesystem_error);
     write_file(music + "/file", "x");
     EXPECT_THROW(HVS::create_directory(music + "/file"), fs::filesystem_error);
+}
+
+TEST_F(MakeFolder, MakesAFolderThatOnlyItsOwnerMayWriteInUnderTheDaemonsUmask) {
+    const daemon_umask open_mask;
+    ASSERT_TRUE(HVS::create_directory(music + "/new"));
+    EXPECT_EQ(permission_bits(music + "/new"), 0755u);
 }
 
 TEST_F(MakeFolder, MakesNothingOutsideTheShares) {

@@ -1,0 +1,24 @@
+#pragma once
+// The modes of what the agent creates, and the one way it makes a folder. The daemon runs with a
+// umask of 0, so the modes asked for here are the modes a volume that keeps modes gets: its
+// files and folders are writable by their owner alone.
+
+#include <sys/types.h>
+
+#include <boost/filesystem/path.hpp>
+#include <boost/system/error_code.hpp>
+
+namespace HVS {
+
+constexpr mode_t new_file_mode = 0644;
+constexpr mode_t new_folder_mode = 0755;
+
+/// Makes the one folder `path` (its parent must exist) with `new_folder_mode`, narrowed by the
+/// umask. True when made; false with `failure` clear when a folder is there already; false with
+/// `failure` set for every other reason, an entry of another kind under the name included.
+bool create_new_folder(const boost::filesystem::path& path, boost::system::error_code& failure);
+
+/// The same, with a failure thrown as boost::filesystem::filesystem_error.
+bool create_new_folder(const boost::filesystem::path& path);
+
+}  // namespace HVS
