@@ -4,8 +4,11 @@
 //     LOG(error) << "Cannot find header!";
 //
 // A record is opened only when some sink accepts its severity; otherwise nothing after `<<` is
-// evaluated. Each statement is one record, delivered when the statement ends. Any thread may log
-// at any time; a sink that fails (full disk, failed send) never throws into the code that logs.
+// evaluated. Each statement is one record, delivered when the statement ends. Whatever text it
+// carries stays in it: each line break of a message is followed by a tab, and every other control
+// character but the tab is written as "\xNN", so no line of a message can pass for a record. Any
+// thread may log at any time; a sink that fails (full disk, failed send) never throws into the code
+// that logs.
 //
 // Sinks come from the nvram settings (core/log_settings.h): the console sink when the logger is
 // made, the UDP syslog and file sinks at the first use after `daemonize` has armed the logger.

@@ -51,11 +51,37 @@ using deferred_records = std::vector<std::pair<severity_level, std::string>>;
 // holds; it waits here and is written once the set-up is done.
 thread_local deferred_records* records_during_setup = nullptr;
 
+// A message may carry any text: a file name holding a line break, a tool's whole output. So that
+// none of it can pass for a record of its own, or drive the terminal that shows the log, each
+// line break of a message is followed by a tab (a record starts in column 0) and every other
+// control character but the tab is written as "\xNN".
+void write_message(logging::formatting_ostream& out, const std::string& message) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < message.size(); ++i) {
+        const auto c = static_cast<unsigned char>(message[i]);
+        if ((c >= 0x20 && c != 0x7f) || c == '\t') continue;
+        out.write(message.data() + start, static_cast<std::streamsize>(i - start));
+        start = i + 1;
+        if (c == '\n') {
+            out.write("\n\t", 2);
+        } else {
+            const char escape[] = {'\\', 'x', hex[c >> 4], hex[c & 0xf]};
+            out.write(escape, sizeof escape);
+        }
+    }
+    out.write(message.data() + start, static_cast<std::streamsize>(message.size() - start));
+}
+
 logging::formatter record_format(const char* date_format) {
-    return expr::stream << thread_id
-                        << expr::format_date_time<boost::posix_time::ptime>("TimeStamp",
-                                                                            date_format)
-                        << severity << expr::smessage;
+    const logging::formatter head =
+        expr::stream << thread_id
+                     << expr::format_date_time<boost::posix_time::ptime>("TimeStamp", date_format)
+                     << severity;
+    return [head](const logging::record_view& record, logging::formatting_ostream& out) {
+        head(record, out);
+        if (const auto message = record[expr::smessage]) write_message(out, *message);
+    };
 }
 
 template <typename Sink>
