@@ -8,6 +8,7 @@
 #include "CmdHandlers/token_folder.h"
 #include "CmdHandlers/token_names.h"
 #include "core/Log.h"
+#include "core/crypto_library.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ constexpr std::uint64_t replay_window = 5000;
 std::string md5_hex(const std::string& text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
+    init_crypto_library();
     if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1) return "";
     static const char digits[] = "0123456789abcdef";
     std::string hex;

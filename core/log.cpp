@@ -179,6 +179,10 @@ Log::Log() : source_(std::make_unique<Source>()) {
     core->set_exception_handler(logging::make_exception_suppressor());
     drop_records_without_sink();
     if (settings::is_log_to_console()) add_console_sink();
+    // Opening a record makes the logging library's per-thread severity slot, which it keeps in a
+    // static of its own. Made now, before the worker pool, that static is destroyed at exit only
+    // after the pool has ended its workers, which log to their end.
+    source_->logger.open_record(keywords::severity = trace);
 }
 
 Log::~Log() = default;

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/Log.h"
+#include "core/crypto_library.h"
 #include "core/nvram_helpers.h"
 
 namespace {
@@ -20,7 +21,10 @@ using curl_handle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 // curl_global_init is not thread-safe, and sends start on several workers at once.
 void init_curl_once() {
     static std::once_flag done;
-    std::call_once(done, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(done, [] {
+        init_crypto_library();
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+    });
 }
 
 // The server's answer is read and dropped: a host's standard output is its reply channel.

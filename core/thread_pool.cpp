@@ -28,7 +28,10 @@ class thread_pool::state : public std::enable_shared_from_this<state> {
 
     void start_workers();
     void call(boost::function<void()> task);
-    void shutdown();
+    /// Takes no more tasks, drops the queued ones and wakes the parked workers.
+    void stop();
+    /// Gives the running tasks their grace and lets go of the workers.
+    void end_workers();
     int parked() const { return parked_count; }
 
   private:
@@ -157,7 +160,7 @@ void thread_pool::state::claim_and_post(boost::function<void()>& task) {
     }
 }
 
-void thread_pool::state::shutdown() {
+void thread_pool::state::stop() {
     {
         boost::lock_guard<boost::mutex> hold(lock);
         thread_needed = true;
@@ -166,21 +169,24 @@ void thread_pool::state::shutdown() {
     }
     keep_alive.reset();
     queue.stop();
-    workers.join_all(std::chrono::milliseconds(1000));
 }
+
+void thread_pool::state::end_workers() { workers.join_all(std::chrono::milliseconds(1000)); }
 
 thread_pool::thread_pool() : state_(std::make_shared<state>()) {
     try {
         state_->start_workers();
     } catch (...) {
-        state_->shutdown();
+        state_->stop();
+        state_->end_workers();
         throw;
     }
 }
 
 thread_pool::~thread_pool() {
     try {
-        state_->shutdown();
+        state_->stop();
+        state_->end_workers();
     } catch (...) {
         // Nothing is left to tell at process exit; the workers end with the process.
     }

@@ -12,7 +12,8 @@ namespace HVS {
 namespace {
 
 const text_pattern& lan_address_pattern() {
-    static const text_pattern pattern(R"(inet addr:([0-9.]+)\s+Bcast:[0-9.]+\s+Mask:([0-9.]+)\s+)");
+    static const text_pattern& pattern =
+        *new text_pattern(R"(inet addr:([0-9.]+)\s+Bcast:[0-9.]+\s+Mask:([0-9.]+)\s+)");
     return pattern;
 }
 

@@ -6,8 +6,8 @@ namespace HVS::shares {
 namespace {
 
 const text_pattern& share_line_pattern() {
-    static const text_pattern pattern(
-        R"re(([0-9]*)\s*([0-9]*)\s*([0-9]*)\s*"([\w_-]*)"\s*"(\S*)"?)re");
+    static const text_pattern& pattern =
+        *new text_pattern(R"re(([0-9]*)\s*([0-9]*)\s*([0-9]*)\s*"([\w_-]*)"\s*"(\S*)"?)re");
     return pattern;
 }
 

@@ -23,7 +23,7 @@ std::string nvram_text(const std::string& key) {
 }
 
 const text_pattern& mac_pattern() {
-    static const text_pattern pattern("([A-F0-9]{12})");
+    static const text_pattern& pattern = *new text_pattern("([A-F0-9]{12})");
     return pattern;
 }
 

@@ -37,7 +37,9 @@ struct pattern_match {
 class text_pattern {
   public:
     /// Compiles `pattern`. Throws `std::invalid_argument` for syntax outside the subset: meant for
-    /// the fixed patterns of the program, compiled once.
+    /// the fixed patterns of the program, compiled once. A parser keeps its pattern made with
+    /// `new` and never destroyed: a worker may still search with it while the process runs its
+    /// exit handlers.
     explicit text_pattern(std::string_view pattern);
 
     /// The leftmost match in `text` (whose first byte counts as the start of a line), or none.

@@ -10,12 +10,14 @@ namespace {
 
 // The e-mail column takes any non-blank text, so that "+" or "-" in an address hides nothing.
 const text_pattern& user_line_pattern() {
-    static const text_pattern pattern(R"(^([a-zA-Z0-9\@._-]+)\s+(\S*)\s+([\w0-9]*)\s+?)");
+    static const text_pattern& pattern =
+        *new text_pattern(R"(^([a-zA-Z0-9\@._-]+)\s+(\S*)\s+([\w0-9]*)\s+?)");
     return pattern;
 }
 
 const text_pattern& invitation_line_pattern() {
-    static const text_pattern pattern(R"(^(\*email_invite\*)\s+(\S*)\s+([\w0-9]*)\s+?)");
+    static const text_pattern& pattern =
+        *new text_pattern(R"(^(\*email_invite\*)\s+(\S*)\s+([\w0-9]*)\s+?)");
     return pattern;
 }
 

@@ -12,20 +12,20 @@ constexpr std::int64_t mebibyte = 1048576;
 
 // df's mount column is read only as far as it holds word characters and "/".
 const text_pattern& df_line_pattern() {
-    static const text_pattern pattern(
-        R"(([\w\d//]+)\s+(\d+)\s+(\d+)\s+(\d+)\s+\d+%\s+([\w\d//]+))");
+    static const text_pattern& pattern =
+        *new text_pattern(R"(([\w\d//]+)\s+(\d+)\s+(\d+)\s+(\d+)\s+\d+%\s+([\w\d//]+))");
     return pattern;
 }
 
 const text_pattern& header_pattern() {
-    static const text_pattern pattern(R"(([0-9]*)\s+([0-9]*)\s+([0-9]*)\s+)");
+    static const text_pattern& pattern = *new text_pattern(R"(([0-9]*)\s+([0-9]*)\s+([0-9]*)\s+)");
     return pattern;
 }
 
 // Group 4 is the mount path and one more character. Its "\s" would run over line ends, so each
 // line is matched by itself.
 const text_pattern& volume_line_pattern() {
-    static const text_pattern pattern(
+    static const text_pattern& pattern = *new text_pattern(
         R"(([\d]+)\s+([\w\d\/_ -]+)\s+[\d\w -_]*\s+[\d\w -_]*\s+([\w\:\\\w\d\-_\(\)]+)\s+([\w\d\/_]+)\s+)");
     return pattern;
 }

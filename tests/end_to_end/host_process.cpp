@@ -49,10 +49,14 @@ void close_fd(int& fd) {
 }  // namespace
 
 HostProcess::HostProcess(const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& extra_env)
+    : HostProcess(host_program(), args, extra_env) {}
+
+HostProcess::HostProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& extra_env) {
     // A child that is gone must fail the write, not end the test.
     signal(SIGPIPE, SIG_IGN);
-    std::vector<std::string> argv_texts = own_program_command(host_program(), args);
+    std::vector<std::string> argv_texts = own_program_command(program, args);
     std::vector<std::string> env_texts = environment(extra_env);
     auto argv = pointers(argv_texts);
     auto envp = pointers(env_texts);

@@ -1,5 +1,6 @@
 #pragma once
-// The built qvagentd run as a child process, with pipes on its three standard streams.
+// The built qvagentd (or another program of the build) run as a child process, with pipes on its
+// three standard streams.
 //
 // Not thread-safe. The child inherits the test's environment (set up a scratch router first),
 // plus the variables given to start(). Only the test's own child is ever signalled.
@@ -15,6 +16,9 @@ class HostProcess {
     /// Starts qvagentd with `args`; throws std::runtime_error when it cannot.
     explicit HostProcess(const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& extra_env = {});
+    /// Starts `program` (a full path) with `args` instead.
+    HostProcess(const std::string& program, const std::vector<std::string>& args,
+                const std::map<std::string, std::string>& extra_env = {});
     ~HostProcess();  // kills a child still running, and reaps it
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;
