@@ -4,7 +4,8 @@
 // Each send reads the device credentials from nvram ("quorvane_hostname", "quorvane_password")
 // anew and posts with HTTP basic authentication over its own libcurl handle, so sends may run on
 // several workers at once. Only http and https URLs are allowed; TLS peers and host names are
-// verified. Connecting is bounded at 30 s, and a transfer gives up after 60 s without progress.
+// verified. Connecting is bounded at 30 s, and a transfer gives up after 60 s without progress;
+// at process exit the worker pool cuts the posts under way short (core/post_sockets.h).
 // Failures are reported as error records and a false result; nothing is retried and nothing of
 // libcurl's answer is printed.
 

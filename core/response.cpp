@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/crypto_library.h"
 #include "core/nvram_helpers.h"
+#include "core/post_sockets.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ CURLcode set_options(CURL* curl, const std::string& credentials, const std::stri
     next(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L));
     next(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stalled_transfer_seconds));
     next(curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard_answer));
+    next(watch_post_sockets(curl));
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/Log.h"
+#include "core/post_sockets.h"
 
 namespace hv::pool {
 
@@ -186,6 +187,9 @@ thread_pool::thread_pool() : state_(std::make_shared<state>()) {
 thread_pool::~thread_pool() {
     try {
         state_->stop();
+        // A reply post waits on the cloud for up to a minute and more; cut short, it ends its
+        // task within the workers' grace, and no worker runs on into the process's end.
+        cut_reply_posts();
         state_->end_workers();
     } catch (...) {
         // Nothing is left to tell at process exit; the workers end with the process.

@@ -9,9 +9,10 @@
 //
 // Anything a task throws ends only the worker that ran it. A task is released (with what it
 // holds) as soon as it has run. The pool is shut down when its holder is released at process
-// exit: queued tasks are dropped, and a worker still inside a task after 1000 ms is interrupted at
-// its next interruption point and otherwise left to finish on its own. The statics that workers use
-// are made before the pool, or never destroyed, so that none is gone while a worker still runs.
+// exit: queued tasks are dropped, the reply posts under way are cut short (they fail as not
+// sent), and a worker still inside a task after 1000 ms is interrupted at its next interruption
+// point and otherwise left to finish on its own. The statics that workers use are made before
+// the pool, or never destroyed, so that none is gone while a worker still runs.
 //
 // Thread-safe: any thread may call `instance()` and `call()` at once. A fork carries no worker
 // into the child, so a process makes itself a daemon before its first call.

@@ -28,6 +28,17 @@ class SilentServer {
     ~SilentServer() { close(fd); }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/reply"; }
 
+    /// Waits for the next post and for its first bytes; the connection, or -1.
+    int take_post() const {
+        const int post = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+        char head[16];
+        if (post >= 0 && read(post, head, sizeof head) <= 0) {
+            close(post);
+            return -1;
+        }
+        return post;
+    }
+
   private:
     int fd;
     int port;
@@ -99,6 +110,25 @@ TEST_F(HostExit, EndsWithItsOwnStatusWhenAnotherThreadCallsExit) {
         const int status = run_once("exit-from-thread");
         ASSERT_EQ(exit_code(status), 3) << "run " << run << ", wait status " << status;
     }
+}
+
+// The cloud takes the post and keeps silent. The host's end cuts the post short, and the agent
+// says that the reply was not sent.
+TEST_F(HostExit, CutsAReplyPostThatWaitsOnASilentCloud) {
+    router.set_nvram("qvagent_log_to_console", "yes");
+    router.set_nvram("qvagent_log_level", "error");
+    const SilentServer silent;
+    HostProcess host(EXIT_HOST, {"return"});
+    host.write_input(pvl_request("g1", "", silent.url()) + "\n");
+    const int post = silent.take_post();
+    ASSERT_GE(post, 0);
+    host.write_input("go\n");
+    host.close_input();
+    host.read_outputs();
+    close(post);
+    EXPECT_EQ(exit_code(host.wait_exit()), 3);
+    EXPECT_NE(host.err().find("Send error: "), std::string::npos) << host.err();
+    EXPECT_NE(host.err().find("Cannot send response to server."), std::string::npos);
 }
 
 }  // namespace
