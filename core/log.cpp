@@ -51,6 +51,10 @@ using deferred_records = std::vector<std::pair<severity_level, std::string>>;
 // holds; it waits here and is written once the set-up is done.
 thread_local deferred_records* records_during_setup = nullptr;
 
+// The lowest severity that some attached sink accepts; above every level while none does. A
+// record below it is dropped before the logging library is asked, which costs far more.
+std::atomic<int> lowest_accepted_level{fatal + 1};
+
 // A message may carry any text: a file name holding a line break, a tool's whole output. So that
 // none of it can pass for a record of its own, or drive the terminal that shows the log, each
 // line break of a message is followed by a tab (a record starts in column 0) and every other
@@ -92,6 +96,7 @@ void attach(const boost::shared_ptr<Sink>& sink, const logging::formatter& forma
     // A sink that fails (full disk, failed send) loses its copy of the record, nothing more.
     sink->set_exception_handler(logging::make_exception_suppressor());
     logging::core::get()->add_sink(sink);
+    if (threshold < lowest_accepted_level.load()) lowest_accepted_level.store(threshold);
 }
 
 // Accepts nothing. While it is attached the logging core never falls back to its default sink,
@@ -238,6 +243,7 @@ LogRecord::LogRecord(severity_level level) {
     // down its per-thread storage while a worker may still be writing; its records are dropped.
     try {
         auto& logger = Log::Instance()->source().logger;
+        if (level < lowest_accepted_level.load(std::memory_order_relaxed)) return;
         logging::record opened = logger.open_record(keywords::severity = level);
         if (opened) state_ = std::make_unique<State>(std::move(opened));
     } catch (...) {
