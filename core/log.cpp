@@ -13,7 +13,6 @@
 #include <boost/log/sinks/basic_sink_backend.hpp>
 #include <boost/log/sinks/sync_frontend.hpp>
 #include <boost/log/sinks/syslog_backend.hpp>
-#include <boost/log/sinks/text_file_backend.hpp>
 #include <boost/log/sinks/text_ostream_backend.hpp>
 #include <boost/log/sources/record_ostream.hpp>
 #include <boost/log/sources/severity_logger.hpp>
@@ -26,6 +25,7 @@
 #include <vector>
 
 #include "core/device_paths.h"
+#include "core/log_file_backend.h"
 #include "core/log_file_collector.h"
 #include "core/log_settings.h"
 
@@ -136,18 +136,13 @@ void add_udp_sink(const logging::formatter& format) {
 
 void add_file_sink(const logging::formatter& format) {
     try {
-        auto backend = boost::make_shared<sinks::text_file_backend>(
-            keywords::file_name = Log::log_file_pattern,
-            keywords::rotation_size = static_cast<std::uint32_t>(settings::get_log_file_max_size()),
-            keywords::auto_flush = true,
-            keywords::open_mode = std::ios_base::out | std::ios_base::trunc);
-        backend->set_file_collector(numbering_file_collector(
-            settings::get_log_files_storage_location(),
-            static_cast<std::uint32_t>(settings::get_log_storage_max_size()),
-            static_cast<std::uint32_t>(settings::get_min_free_space())));
-        backend->scan_for_files();
-        attach(boost::make_shared<sinks::synchronous_sink<sinks::text_file_backend>>(backend),
-               format);
+        auto backend = boost::make_shared<log_file_backend>(
+            Log::log_file_pattern, static_cast<std::uint32_t>(settings::get_log_file_max_size()),
+            numbering_file_collector(
+                settings::get_log_files_storage_location(),
+                static_cast<std::uint32_t>(settings::get_log_storage_max_size()),
+                static_cast<std::uint32_t>(settings::get_min_free_space())));
+        attach(boost::make_shared<sinks::synchronous_sink<log_file_backend>>(backend), format);
     } catch (const std::exception& e) {
         std::cerr << "Failed to initialize log file sick: " << e.what() << '\n';
     }

@@ -3,8 +3,8 @@
 // library's headers along).
 //
 // Boost.Log's own collector leaves a file that already lies in its folder under its name, and the
-// sink then reopens that name and truncates it: with the log file in the collector's folder every
-// rotation would wipe the previous file. This collector first renames each rotated file to a
+// file sink then reopens that name: with the log file in the collector's folder a rotation would
+// hand back the very file it was to close. This collector first renames each rotated file to a
 // free numbered name beside it ("unnamed_log.00003") and then hands it to Boost.Log's collector,
 // which moves it into the folder when needed and removes the oldest numbered files while the
 // total exceeds `max_size` or free space falls below `min_free_space`.

@@ -10,7 +10,6 @@
 #include <boost/filesystem.hpp>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <regex>
 #include <set>
 #include <stdexcept>
@@ -19,6 +18,7 @@
 #include "core/nvram_helpers.h"
 #include "tests/core/host_process.h"
 #include "tests/core/syslog_collector.h"
+#include "tests/support/planted_entries.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -224,19 +224,7 @@ TEST_F(PidFile, KeepsASecondDaemonFromStartingWhileTheFirstRuns) {
 TEST_F(PidFile, RefusesALinkOrAnythingButAFileOfItsOwnUnderItsName) {
     const std::string victim = root / "victim";
     const std::string missing = root / "would-be-made";
-    const struct {
-        const char* what;
-        std::function<int(const std::string&)> plant;
-    } rows[] = {
-        {"link to a file",
-         [&](const std::string& at) { return symlink(victim.c_str(), at.c_str()); }},
-        {"link to nothing",
-         [&](const std::string& at) { return symlink(missing.c_str(), at.c_str()); }},
-        {"second name", [&](const std::string& at) { return link(victim.c_str(), at.c_str()); }},
-        {"pipe", [](const std::string& at) { return mkfifo(at.c_str(), 0666); }},
-        {"folder", [](const std::string& at) { return mkdir(at.c_str(), 0755); }},
-    };
-    for (const auto& row : rows) {
+    for (const auto& row : planted_entries(victim, missing)) {
         fs::remove_all(path());
         std::ofstream(victim) << "precious";
         ASSERT_EQ(row.plant(path()), 0) << row.what;

@@ -2,6 +2,8 @@
 // and reads what reached the console, the log files and a UDP socket of its own.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <boost/filesystem.hpp>
 #include <fstream>
@@ -14,6 +16,8 @@
 #include "core/nvram_helpers.h"
 #include "tests/core/host_process.h"
 #include "tests/core/syslog_collector.h"
+#include "tests/support/file_modes.h"
+#include "tests/support/planted_entries.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -164,6 +168,43 @@ TEST_F(Logger, GoesOnWithoutTheFileSinkWhenItsFolderCannotBeMade) {
     EXPECT_EQ(lines[0].rfind("Failed to initialize log file sick: ", 0), 0u) << lines[0];
     expect_records(host.output.substr(lines[0].size() + 1), "", host.pid, info_and_above);
     EXPECT_FALSE(fs::exists(log_file()));
+}
+
+// Each row puts something under the log file's name that writing as root would damage.
+TEST_F(Logger, RefusesALinkOrAnythingButAFileOfItsOwnUnderTheLogFilesName) {
+    set({{"qvagent_log_to_console", "yes"},
+         {"qvagent_log_to_file", "yes"},
+         {"qvagent_log_level", "info"}});
+    const std::string victim = root / "victim";
+    const std::string missing = root / "would-be-made";
+    fs::create_directories(log_folder());
+    for (const auto& row : planted_entries(victim, missing)) {
+        fs::remove_all(log_file());
+        std::ofstream(victim) << "precious";
+        ASSERT_EQ(row.plant(log_file()), 0) << row.what;
+        const HostRun host = run({"log-records", "armed"});
+        ASSERT_TRUE(host.exited_with(0)) << row.what << ": " << host.output;
+        const auto lines = lines_of(host.output);
+        ASSERT_FALSE(lines.empty()) << row.what;
+        EXPECT_EQ(lines[0].rfind("Failed to initialize log file sick: " + log_file() + ": ", 0), 0u)
+            << lines[0];
+        expect_records(host.output.substr(lines[0].size() + 1), "", host.pid, info_and_above);
+        EXPECT_EQ(read_file(victim), "precious") << row.what;
+        EXPECT_FALSE(fs::exists(missing)) << row.what;
+    }
+}
+
+TEST_F(Logger, MakesEveryLogFileWritableByItsOwnerAloneUnderTheDaemonsUmask) {
+    set({{"qvagent_log_to_file", "yes"},
+         {"qvagent_log_level", "info"},
+         {"qvagent_log_file_max_size", "1024"}});
+    const daemon_umask open_mask;
+    ASSERT_TRUE(run({"log-many", "armed", "count=100"}).exited_with(0));
+    const auto files = log_files();
+    ASSERT_GE(files.size(), 3u);
+    for (const auto& [name, text] : files) {
+        EXPECT_EQ(permission_bits(log_folder() + "/" + name), 0644u) << name;
+    }
 }
 
 TEST_F(Logger, WritesTheFileThatAHostOfTheSharedLibraryNames) {
