@@ -54,6 +54,18 @@ HostProcess::HostProcess(const std::vector<std::string>& args,
 
 HostProcess::HostProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& extra_env) {
+    start(program, args, extra_env, 0);
+}
+
+HostProcess::HostProcess(const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& extra_env,
+                         std::uint64_t file_size_limit) {
+    start(host_program(), args, extra_env, file_size_limit);
+}
+
+void HostProcess::start(const std::string& program, const std::vector<std::string>& args,
+                        const std::map<std::string, std::string>& extra_env,
+                        std::uint64_t file_size_limit) {
     // A child that is gone must fail the write, not end the test.
     signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> argv_texts = own_program_command(program, args);
@@ -70,6 +82,12 @@ HostProcess::HostProcess(const std::string& program, const std::vector<std::stri
         dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
+        if (file_size_limit > 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit limit = {static_cast<rlim_t>(file_size_limit),
+                                         static_cast<rlim_t>(file_size_limit)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }

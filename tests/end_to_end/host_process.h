@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ class HostProcess {
     /// Starts `program` (a full path) with `args` instead.
     HostProcess(const std::string& program, const std::vector<std::string>& args,
                 const std::map<std::string, std::string>& extra_env = {});
+    /// Starts qvagentd with `args` unable to make a file larger than `file_size_limit` bytes
+    /// (RLIMIT_FSIZE, SIGXFSZ ignored): a write past it fails with EFBIG, as on a full volume.
+    HostProcess(const std::vector<std::string>& args,
+                const std::map<std::string, std::string>& extra_env, std::uint64_t file_size_limit);
     ~HostProcess();  // kills a child still running, and reaps it
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;
@@ -40,6 +45,9 @@ class HostProcess {
     const std::string& err() const { return err_; }
 
   private:
+    void start(const std::string& program, const std::vector<std::string>& args,
+               const std::map<std::string, std::string>& extra_env, std::uint64_t file_size_limit);
+
     pid_t child = -1;
     long peak_kib = 0;
     int input = -1, output = -1, errors = -1;
