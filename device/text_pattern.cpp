@@ -315,11 +315,46 @@ class thread_list {
     std::size_t generation_ = 1;
 };
 
+// The bytes with which a match can begin, or none when a match can also be empty. Assertions
+// are passed over, which can only make the set larger than it need be.
+std::optional<byte_set> first_bytes(const std::vector<instruction>& program,
+                                    const std::vector<byte_set>& sets) {
+    byte_set first;
+    std::vector<bool> seen(program.size(), false);
+    std::vector<std::size_t> pending = {0};
+    while (!pending.empty()) {
+        const std::size_t pc = pending.back();
+        pending.pop_back();
+        if (seen[pc]) continue;
+        seen[pc] = true;
+        const instruction& step = program[pc];
+        switch (step.what) {
+            case instruction::kind::set:
+                first |= sets[step.first];
+                break;
+            case instruction::kind::match:
+                return std::nullopt;
+            case instruction::kind::jump:
+                pending.push_back(step.first);
+                break;
+            case instruction::kind::split:
+                pending.push_back(step.first);
+                pending.push_back(step.second);
+                break;
+            case instruction::kind::save:
+            case instruction::kind::line_start:
+                pending.push_back(pc + 1);
+                break;
+        }
+    }
+    return first;
+}
+
 class pike_machine {
   public:
     pike_machine(const std::vector<instruction>& program, const std::vector<byte_set>& sets,
-                 std::string_view text)
-        : program_(program), sets_(sets), text_(text) {}
+                 std::string_view text, const std::optional<byte_set>& first_bytes)
+        : program_(program), sets_(sets), text_(text), first_bytes_(first_bytes) {}
 
     // Follows jumps, splits, saves and assertions from `pc` at `position`, in priority order,
     // and adds the threads that wait for a byte or have matched.
@@ -357,6 +392,13 @@ class pike_machine {
         std::vector<std::size_t> captures(slots, unset);
         std::optional<std::vector<std::size_t>> matched;
         for (std::size_t position = 0; position <= text_.size(); ++position) {
+            // With no thread alive, no match can begin before the next byte that may begin one.
+            if (current.empty() && !matched && first_bytes_) {
+                while (position < text_.size() && !(*first_bytes_)[byte_of(text_[position])]) {
+                    ++position;
+                }
+                if (position == text_.size()) break;
+            }
             // A thread that starts here yields to every thread that started earlier.
             if (!matched) {
                 captures.assign(slots, unset);
@@ -386,6 +428,7 @@ class pike_machine {
     const std::vector<instruction>& program_;
     const std::vector<byte_set>& sets_;
     std::string_view text_;
+    const std::optional<byte_set>& first_bytes_;
 };
 
 }  // namespace
@@ -399,10 +442,11 @@ text_pattern::text_pattern(std::string_view pattern) {
     generator.items(items);
     generator.emit(instruction::kind::save, 1);
     generator.emit(instruction::kind::match);
+    first_bytes_ = first_bytes(program_, sets_);
 }
 
 std::optional<pattern_match> text_pattern::search(std::string_view text) const {
-    const auto slots = pike_machine(program_, sets_, text).run(2 * group_count_);
+    const auto slots = pike_machine(program_, sets_, text, first_bytes_).run(2 * group_count_);
     if (!slots) return std::nullopt;
     pattern_match match;
     match.text = text;

@@ -52,6 +52,8 @@ class text_pattern {
     std::vector<instruction> program_;
     std::vector<std::bitset<256>> sets_;
     std::size_t group_count_ = 1;
+    /// The bytes a match can begin with; none when a match can be empty and so begin anywhere.
+    std::optional<std::bitset<256>> first_bytes_;
 };
 
 struct text_pattern::instruction {
