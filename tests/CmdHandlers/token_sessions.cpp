@@ -1,6 +1,5 @@
 #include "tests/CmdHandlers/token_sessions.h"
 
-#include <openssl/evp.h>
 #include <qvagent/Token.h>
 #include <unistd.h>
 
@@ -12,20 +11,6 @@
 #include "CmdHandlers/token_names.h"
 
 namespace bip = boost::interprocess;
-
-std::string sign(const std::string& token, const std::string& extra, const std::string& ts_hex) {
-    const std::string text = token + extra + ts_hex;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-    std::string hex;
-    char pair[3];
-    for (unsigned int i = 0; i < length; ++i) {
-        snprintf(pair, sizeof pair, "%02x", digest[i]);
-        hex += pair;
-    }
-    return hex;
-}
 
 TokenSessions::TokenSessions() { boost::filesystem::create_directories(root / "tmp"); }
 

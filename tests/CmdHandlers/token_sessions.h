@@ -12,9 +12,7 @@
 #include <vector>
 
 #include "tests/support/scratch_folder.h"
-
-/// The request hash as a client computes it: lower-case hex MD5 of token, extra and timestamp.
-std::string sign(const std::string& token, const std::string& extra, const std::string& ts_hex);
+#include "tests/support/session_hash.h"
 
 class TokenSessions : public ::testing::Test {
   protected:

@@ -2,31 +2,16 @@
 // comes from the environment, then proving local requests through "validate".
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <qvagent/Token.h>
 
 #include <boost/filesystem.hpp>
-#include <cstdio>
 #include <string>
 
 #include "host_process.h"
 #include "tests/support/scratch_router.h"
+#include "tests/support/session_hash.h"
 
 namespace {
-
-std::string sign(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-    std::string hex;
-    char two[3];
-    for (unsigned int i = 0; i < length; ++i) {
-        const unsigned char byte = digest[i];
-        std::snprintf(two, sizeof two, "%02x", byte);
-        hex += two;
-    }
-    return hex;
-}
 
 class LocalSession : public ScratchRouterTest {
   protected:
@@ -51,7 +36,8 @@ TEST_F(LocalSession, IsOpenedWithTheAuthInfoOfTheEnvironmentAndProvesARequestOnc
     EXPECT_EQ(exit_code(opened.status), 0) << opened.err;
     EXPECT_EQ(opened.out, "success\n");
 
-    const std::vector<std::string> validate{"validate", sign("tok1/shares1a"), "1a", "/shares"};
+    const std::vector<std::string> validate{"validate", sign("tok1", "/shares", "1a"), "1a",
+                                            "/shares"};
     const HostRun proven = run_host(validate);
     EXPECT_EQ(exit_code(proven.status), 0) << proven.err;
     EXPECT_EQ(proven.out, "bob\n");
