@@ -31,6 +31,14 @@ std::optional<fs::path> entry_of(const std::string& folder, const std::string& n
     return join(folder, name);
 }
 
+folder_and_name split_entry(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return {".", path};
+    if (path == "/") return {"/", ""};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
 bool is_plain_name(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of(std::string("/\0", 2)) == std::string::npos;

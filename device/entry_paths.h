@@ -19,6 +19,16 @@ boost::filesystem::path join(const boost::filesystem::path& folder, const std::s
 /// name outside the shares.
 std::optional<boost::filesystem::path> entry_of(const std::string& folder, const std::string& name);
 
+/// The folder that holds the entry that `path` names, and the entry's name in it: "/v/s/a" gives
+/// "/v/s" and "a", "/a" gives "/" and "a", "a" gives "." and "a". Final "/" are dropped first.
+/// The name may be "", "." or "..", when the path ends in a folder of its own rather than an
+/// entry: callers that act on the entry refuse that. Pure text.
+struct folder_and_name {
+    std::string folder;
+    std::string name;
+};
+folder_and_name split_entry(std::string path);
+
 /// True when `name` is one plain entry name: not empty, not "." or "..", and holding neither a
 /// "/" nor a NUL byte. A rename takes only such a name, so that it never moves an entry elsewhere.
 bool is_plain_name(const std::string& name);

@@ -7,6 +7,9 @@
 // their folder by `join`; a name that comes out at or above its folder ("", ".", "x/..", "..") or
 // holds a NUL byte is refused like a path outside the shares. Nothing existing is ever replaced:
 // copies and moves take a free name (`get_not_exist_path`), and a rename onto a taken name fails.
+// A rename, a removal and a new folder act in their folder as it was opened and found in a share
+// (`open_shared_folder`), and a removal never follows a link in the tree it removes: a folder
+// swapped for a link after the share test carries none of them out of the shares.
 //
 // No state, no lock: any number of operations may run at once on any threads. Failures are
 // results and error records; where a line below says "throws", a

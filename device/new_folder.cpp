@@ -1,5 +1,6 @@
 #include "device/new_folder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <boost/filesystem/operations.hpp>
@@ -7,14 +8,20 @@
 
 namespace HVS {
 
-bool create_new_folder(const boost::filesystem::path& path, boost::system::error_code& failure) {
+bool create_new_folder_at(int folder, const std::string& name, boost::system::error_code& failure) {
     failure.clear();
-    if (::mkdir(path.c_str(), new_folder_mode) == 0) return true;
+    if (::mkdirat(folder, name.c_str(), new_folder_mode) == 0) return true;
     const int error = errno;
-    boost::system::error_code status_failure;
-    if (error == EEXIST && boost::filesystem::is_directory(path, status_failure)) return false;
+    struct stat status;
+    if (error == EEXIST && ::fstatat(folder, name.c_str(), &status, 0) == 0 &&
+        S_ISDIR(status.st_mode))
+        return false;
     failure.assign(error, boost::system::system_category());
     return false;
+}
+
+bool create_new_folder(const boost::filesystem::path& path, boost::system::error_code& failure) {
+    return create_new_folder_at(AT_FDCWD, path.string(), failure);
 }
 
 bool create_new_folder(const boost::filesystem::path& path) {

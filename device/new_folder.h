@@ -7,6 +7,7 @@
 
 #include <boost/filesystem/path.hpp>
 #include <boost/system/error_code.hpp>
+#include <string>
 
 namespace HVS {
 
@@ -17,6 +18,9 @@ constexpr mode_t new_folder_mode = 0755;
 /// umask. True when made; false with `failure` clear when a folder is there already; false with
 /// `failure` set for every other reason, an entry of another kind under the name included.
 bool create_new_folder(const boost::filesystem::path& path, boost::system::error_code& failure);
+
+/// The same for the folder `name` in the open folder `folder` (see `open_shared_folder`).
+bool create_new_folder_at(int folder, const std::string& name, boost::system::error_code& failure);
 
 /// The same, with a failure thrown as boost::filesystem::filesystem_error.
 bool create_new_folder(const boost::filesystem::path& path);

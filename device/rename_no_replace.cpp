@@ -9,7 +9,7 @@
 #include <cerrno>
 
 #include "device/entry_paths.h"
-#include "device/new_file.h"
+#include "device/unique_fd.h"
 
 namespace HVS {
 namespace {
@@ -21,10 +21,10 @@ constexpr unsigned RENAME_NOREPLACE = 1;
 #endif
 
 // glibc gained a wrapper only in 2.28 and uClibc has none, so the system call is made directly.
-int rename_atomically_no_replace(const char* from, const char* to) {
+int rename_atomically_no_replace(const place_in& from, const place_in& to) {
 #ifdef SYS_renameat2
     return static_cast<int>(
-        ::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
+        ::syscall(SYS_renameat2, from.folder, from.name, to.folder, to.name, RENAME_NOREPLACE));
 #else
     errno = ENOSYS;
     return -1;
@@ -35,36 +35,46 @@ bool lacks_atomic_rename(int error) {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
-std::error_code make_placeholder(const struct stat& kind, const boost::filesystem::path& to) {
+// O_EXCL with O_CREAT refuses anything there, a symbolic link too, dangling or not.
+std::error_code make_placeholder(const struct stat& kind, const place_in& to) {
     if (S_ISDIR(kind.st_mode))
-        return ::mkdir(to.c_str(), 0700) == 0 ? std::error_code() : last_error();
-    std::error_code failure;
-    unique_fd placeholder = create_new_file(to, 0600, failure);
-    if (failure) return failure;
+        return ::mkdirat(to.folder, to.name, 0700) == 0 ? std::error_code() : last_error();
+    unique_fd placeholder(
+        ::openat(to.folder, to.name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600));
+    if (!placeholder.valid()) return last_error();
     return placeholder.close() == 0 ? std::error_code() : last_error();
 }
 
 }  // namespace
 
-std::error_code rename_over_placeholder(const boost::filesystem::path& from,
-                                        const boost::filesystem::path& to) {
+std::error_code rename_over_placeholder_at(const place_in& from, const place_in& to) {
     struct stat kind;
-    if (::lstat(from.c_str(), &kind) != 0) return last_error();
+    if (::fstatat(from.folder, from.name, &kind, AT_SYMLINK_NOFOLLOW) != 0) return last_error();
     if (const std::error_code failure = make_placeholder(kind, to)) return failure;
-    if (::rename(from.c_str(), to.c_str()) == 0) return {};
+    if (::renameat(from.folder, from.name, to.folder, to.name) == 0) return {};
     const std::error_code failure = last_error();
     // The placeholder is ours and still empty: the rename that failed did not touch it.
-    ::remove(to.c_str());
+    ::unlinkat(to.folder, to.name, S_ISDIR(kind.st_mode) ? AT_REMOVEDIR : 0);
     return failure;
+}
+
+std::error_code rename_no_replace_at(const place_in& from, const place_in& to) {
+    if (rename_atomically_no_replace(from, to) == 0) return {};
+    if (!lacks_atomic_rename(errno)) return last_error();
+    return rename_over_placeholder_at(from, to);
+}
+
+std::error_code rename_over_placeholder(const boost::filesystem::path& from,
+                                        const boost::filesystem::path& to) {
+    return rename_over_placeholder_at(place_in{AT_FDCWD, from.c_str()},
+                                      place_in{AT_FDCWD, to.c_str()});
 }
 
 std::error_code rename_no_replace(const boost::filesystem::path& from,
                                   const boost::filesystem::path& to) {
     if (holds_nul(from.native()) || holds_nul(to.native()))
         return std::make_error_code(std::errc::invalid_argument);
-    if (rename_atomically_no_replace(from.c_str(), to.c_str()) == 0) return {};
-    if (!lacks_atomic_rename(errno)) return last_error();
-    return rename_over_placeholder(from, to);
+    return rename_no_replace_at(place_in{AT_FDCWD, from.c_str()}, place_in{AT_FDCWD, to.c_str()});
 }
 
 }  // namespace HVS

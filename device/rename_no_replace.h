@@ -14,6 +14,17 @@ namespace HVS {
 [[nodiscard]] std::error_code rename_no_replace(const boost::filesystem::path& from,
                                                 const boost::filesystem::path& to);
 
+/// An entry named relative to an open folder (or to the working folder, `AT_FDCWD`), as the *at
+/// system calls take it. The name is the caller's; it must hold no NUL byte.
+struct place_in {
+    int folder;
+    const char* name;
+};
+
+/// As the path form above, for entries named relative to open folders: a rename that nothing
+/// done to the paths of those folders meanwhile can carry elsewhere.
+[[nodiscard]] std::error_code rename_no_replace_at(const place_in& from, const place_in& to);
+
 /// The fallback of `rename_no_replace`: claims `to` with a new empty entry of `from`'s kind
 /// (made exclusively, so a concurrent creator loses) and renames `from` over that placeholder.
 /// A folder can only replace an empty folder, so anything put into the placeholder meanwhile
@@ -21,5 +32,6 @@ namespace HVS {
 /// Exposed so that it can be tried on file systems that do have the atomic rename.
 [[nodiscard]] std::error_code rename_over_placeholder(const boost::filesystem::path& from,
                                                       const boost::filesystem::path& to);
+[[nodiscard]] std::error_code rename_over_placeholder_at(const place_in& from, const place_in& to);
 
 }  // namespace HVS

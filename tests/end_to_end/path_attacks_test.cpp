@@ -54,18 +54,24 @@ struct file_command {
     std::vector<std::pair<std::string, std::string>> parameters;
 };
 
-std::string document(const std::vector<file_command>& commands) {
-    std::string text = R"(<r xmlns:xs="urn:pvl" src="cloud" dst="device"><xs:transaction id="t1">)";
+// A document of one transaction per list of commands.
+std::string document(const std::vector<std::vector<file_command>>& transactions) {
+    std::string text = R"(<r xmlns:xs="urn:pvl" src="cloud" dst="device">)";
     int id = 0;
-    for (const auto& command : commands) {
-        text += "<xs:command id=\"c" + std::to_string(++id) + "\" resource-id=\"" + command.word +
-                "\" resource-type=\"" + command.word + "\"><m method=\"" + command.method + "\">";
-        for (const auto& [name, value] : command.parameters) {
-            text += "<p name=\"" + name + "\">" + escaped(value) + "</p>";
+    for (const auto& commands : transactions) {
+        text += "<xs:transaction id=\"t" + std::to_string(id) + "\">";
+        for (const auto& command : commands) {
+            text += "<xs:command id=\"c" + std::to_string(++id) + "\" resource-id=\"" +
+                    command.word + "\" resource-type=\"" + command.word + "\"><m method=\"" +
+                    command.method + "\">";
+            for (const auto& [name, value] : command.parameters) {
+                text += "<p name=\"" + name + "\">" + escaped(value) + "</p>";
+            }
+            text += "</m></xs:command>";
         }
-        text += "</m></xs:command>";
+        text += "</xs:transaction>";
     }
-    return text + "</xs:transaction></r>";
+    return text + "</r>";
 }
 
 // What the host answered for each command, in order: true where the command says it was done.
@@ -103,16 +109,22 @@ class PathAttacks : public ScratchRouterTest {
         fs::create_symlink(outside + "/made", music + "/dangle");
     }
 
-    answered run_pvl(const std::vector<file_command>& commands) const {
-        const HostRun run = run_host({"local", "pvl", "0", document(commands)});
+    // Runs `commands` as one transaction, and `then` as a second one when it is not empty.
+    answered run_pvl(const std::vector<file_command>& commands,
+                     const std::vector<file_command>& then = {}) const {
+        std::vector<std::vector<file_command>> transactions = {commands};
+        if (!then.empty()) transactions.push_back(then);
+        const HostRun run = run_host({"local", "pvl", "0", document(transactions)});
         answered result{exit_code(run.status), {}, run.out};
         tinyxml2::XMLDocument reply;
         EXPECT_EQ(reply.Parse(run.out.c_str()), tinyxml2::XML_SUCCESS) << run.out << run.err;
         const auto* root = reply.RootElement();
-        const auto* transaction = root ? root->FirstChildElement("xs:transaction") : nullptr;
-        for (auto* response = transaction ? transaction->FirstChildElement("xs:response") : nullptr;
-             response; response = response->NextSiblingElement("xs:response")) {
-            result.done.push_back(says_done(*response));
+        for (auto* transaction = root ? root->FirstChildElement("xs:transaction") : nullptr;
+             transaction; transaction = transaction->NextSiblingElement("xs:transaction")) {
+            for (auto* response = transaction->FirstChildElement("xs:response"); response;
+                 response = response->NextSiblingElement("xs:response")) {
+                result.done.push_back(says_done(*response));
+            }
         }
         return result;
     }
@@ -152,32 +164,35 @@ std::vector<std::string> hostile_folders(const std::string& music, const std::st
 TEST_F(PathAttacks, FolderArgumentsOutsideTheSharesReachNothing) {
     const auto before = state();
     for (const std::string& folder : hostile_folders(music, outside)) {
-        const answered answer = run_pvl({
-            {"FSRename", "fs.rename", {{"old-path", folder + "/secret"}, {"new-name", "taken"}}},
-            {"FSRm", "fs.rm", {{"file-or-folder", "secret"}, {"from-folder", folder}}},
-            {"FSRm", "fs.rm", {{"file-or-folder", "dir"}, {"from-folder", folder}}},
-            {"FSCp",
-             "fs.cp",
-             {{"file-or-folder", "secret"}, {"from-folder", folder}, {"to-folder", photos}}},
-            {"FSCp",
-             "fs.cp",
-             {{"file-or-folder", "a.txt"}, {"from-folder", music}, {"to-folder", folder}}},
-            {"FSMv",
-             "fs.mv",
-             {{"file-or-folder", "secret"}, {"from-folder", folder}, {"to-folder", photos}}},
-            {"FSMv",
-             "fs.mv",
-             {{"file-or-folder", "a.txt"}, {"from-folder", music}, {"to-folder", folder}}},
-            {"FSMkdir", "fs.mkdir", {{"path", folder + "/new"}}},
-            {"FSMkdir", "fs.mkdir", {{"path", folder}}},
-        });
+        const answered answer = run_pvl(
+            {
+                {"FSRename",
+                 "fs.rename",
+                 {{"old-path", folder + "/secret"}, {"new-name", "taken"}}},
+                {"FSRm", "fs.rm", {{"file-or-folder", "secret"}, {"from-folder", folder}}},
+                {"FSRm", "fs.rm", {{"file-or-folder", "dir"}, {"from-folder", folder}}},
+                {"FSCp",
+                 "fs.cp",
+                 {{"file-or-folder", "secret"}, {"from-folder", folder}, {"to-folder", photos}}},
+                {"FSCp",
+                 "fs.cp",
+                 {{"file-or-folder", "a.txt"}, {"from-folder", music}, {"to-folder", folder}}},
+                {"FSMv",
+                 "fs.mv",
+                 {{"file-or-folder", "secret"}, {"from-folder", folder}, {"to-folder", photos}}},
+                {"FSMv",
+                 "fs.mv",
+                 {{"file-or-folder", "a.txt"}, {"from-folder", music}, {"to-folder", folder}}},
+                {"FSMkdir", "fs.mkdir", {{"path", folder + "/new"}}},
+                {"FSMkdir", "fs.mkdir", {{"path", folder}}},
+            },
+            // A listing outside the shares is refused, mostly by dropping its whole transaction.
+            {{"FSGrabNode", "fs.grab", {{"path", folder}}}});
         EXPECT_EQ(answer.exit, 0) << folder;
-        EXPECT_EQ(answer.done, std::vector<bool>(9, false)) << folder << "\n" << answer.text;
-        // A listing outside the shares is refused, mostly by dropping its whole transaction.
-        const answered listing = run_pvl({{"FSGrabNode", "fs.grab", {{"path", folder}}}});
-        EXPECT_EQ(listing.done, std::vector<bool>(listing.done.size(), false)) << folder << "\n"
-                                                                               << listing.text;
-        EXPECT_EQ(listing.text.find("secret"), std::string::npos) << folder;
+        ASSERT_GE(answer.done.size(), 9u) << folder << "\n" << answer.text;
+        EXPECT_EQ(answer.done, std::vector<bool>(answer.done.size(), false)) << folder << "\n"
+                                                                             << answer.text;
+        EXPECT_EQ(answer.text.find("secret"), std::string::npos) << folder;
         ASSERT_EQ(state(), before) << folder;
     }
 }
@@ -325,6 +340,71 @@ TEST_F(PathAttacks, UploadsCreateNothingOutsideTheShares) {
     upload(photos);
     EXPECT_EQ(read_file(photos + "/secret"), "planted");
     EXPECT_TRUE(fs::is_directory(photos + "/made"));
+}
+
+// A folder of a share is swapped for a link out of the shares after the host has tested the
+// path and before it acts on it. The host then acts on nothing outside.
+class SwappedFolders : public PathAttacks {
+  protected:
+    void SetUp() override {
+#ifdef QVAGENT_TEST_EMULATOR
+        GTEST_SKIP() << "the swapping library is not known to reach the host under the emulator";
+#endif
+        PathAttacks::SetUp();
+        outside_before = tree_contents(outside);
+        lay_out_victim();
+    }
+
+    void lay_out_victim() const {
+        // A link is removed alone; a folder (not swapped) with all it holds.
+        fs::remove_all(music + "/victim");
+        fs::remove_all(music + "/victim.away");
+        fs::create_directories(music + "/victim/sub");
+        write_file(music + "/victim/sub/x", "x");
+        write_file(music + "/victim/secret", "the share's own");
+    }
+
+    // Runs `commands` with music/victim swapped for a link to the outside folder at the first
+    // open or look at an entry named `trigger`.
+    answered run_swapped(const std::string& trigger, const std::vector<file_command>& commands) {
+        const HostRun run = run_host({"local", "pvl", "0", document({commands})}, "",
+                                     {{"LD_PRELOAD", SWAP_ON_USE},
+                                      {"SWAP_NAME", trigger},
+                                      {"SWAP_PATH", music + "/victim"},
+                                      {"SWAP_TARGET", outside}});
+        EXPECT_EQ(run.err.find("swap_on_use"), std::string::npos) << run.err;
+        answered result{exit_code(run.status), {}, run.out};
+        EXPECT_TRUE(fs::is_directory(music + "/victim.away")) << trigger << ": no swap happened";
+        return result;
+    }
+
+    tree outside_before;
+};
+
+TEST_F(SwappedFolders, RemovingATreeNeverFollowsALinkSwappedIntoIt) {
+    run_swapped("victim",
+                {{"FSRm", "fs.rm", {{"file-or-folder", "victim"}, {"from-folder", music}}}});
+    EXPECT_EQ(tree_contents(outside), outside_before);
+}
+
+TEST_F(SwappedFolders, NothingOutsideIsRemovedRenamedOrMadeThroughASwappedParent) {
+    const struct {
+        const char* trigger;
+        file_command command;
+    } rows[] = {
+        {"secret",
+         {"FSRm", "fs.rm", {{"file-or-folder", "secret"}, {"from-folder", music + "/victim"}}}},
+        {"moved",
+         {"FSRename",
+          "fs.rename",
+          {{"old-path", music + "/victim/secret"}, {"new-name", "moved"}}}},
+        {"made", {"FSMkdir", "fs.mkdir", {{"path", music + "/victim/made"}}}},
+    };
+    for (const auto& row : rows) {
+        lay_out_victim();
+        run_swapped(row.trigger, {row.command});
+        ASSERT_EQ(tree_contents(outside), outside_before) << row.command.method;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+#include "device/shared_folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "core/Log.h"
+#include "device/entry_paths.h"
+
+namespace HVS {
+
+std::optional<std::string> opened_place(int fd) {
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    std::string place(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(link.c_str(), place.data(), place.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= place.size() || place.front() != '/')
+        return std::nullopt;
+    place.resize(static_cast<std::size_t>(length));
+    // An entry removed since it was opened lies nowhere (the kernel's name for it is made up).
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || status.st_nlink == 0) return std::nullopt;
+    return place;
+}
+
+unique_fd open_shared_folder(const std::string& folder, share_test& shares,
+                             std::error_code& failure) {
+    if (holds_nul(folder)) {
+        failure = std::make_error_code(std::errc::invalid_argument);
+        return {};
+    }
+    unique_fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid()) {
+        failure = {errno, std::generic_category()};
+        return {};
+    }
+    const std::optional<std::string> place = opened_place(fd.get());
+    if (!place || !shares.holds(*place)) {
+        LOG(error) << "The folder " << folder << " opened outside the shares, at "
+                   << place.value_or("an unknown place") << "; it is left alone";
+        failure = std::make_error_code(std::errc::permission_denied);
+        return {};
+    }
+    failure.clear();
+    return fd;
+}
+
+}  // namespace HVS

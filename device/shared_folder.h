@@ -1,0 +1,30 @@
+#pragma once
+// Folders opened for an operation that must not be carried elsewhere once its share test passed.
+//
+// A path that passed the share test may be changed before it is used: a folder on the way
+// swapped for a link out of the shares. An operation that opens the folder once, checks where
+// the opened folder really is, and then works only relative to the open descriptor (the *at
+// system calls, each on one plain name) is not moved by a later swap.
+
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "device/share_test.h"
+#include "device/unique_fd.h"
+
+namespace HVS {
+
+/// Where the open file or folder `fd` really lies, as the kernel names it; nothing when it
+/// cannot tell (no /proc) or the entry was removed meanwhile.
+std::optional<std::string> opened_place(int fd);
+
+/// Opens the folder `folder` (links on the way followed, as the share test follows them) for
+/// working relative to it, and keeps it only when the folder really opened lies in a share, as
+/// `shares` decides. `failure` tells why nothing was opened: the open's own error (the folder is
+/// missing, not a folder, ...), or `permission_denied` with an error record when the opened
+/// folder lies outside the shares.
+[[nodiscard]] unique_fd open_shared_folder(const std::string& folder, share_test& shares,
+                                           std::error_code& failure);
+
+}  // namespace HVS

@@ -1,0 +1,142 @@
+// Loaded into the host with LD_PRELOAD, this puts a symbolic link in place of a folder at the
+// moment the host first opens or examines an entry of a given name: between the host's share test
+// and its use of the path, where an attacker with a share's write access would try it.
+//
+//   SWAP_NAME    the last element of the path whose first open, look, removal, rename or folder
+//                creation triggers the swap
+//   SWAP_PATH    the folder that is moved aside (to SWAP_PATH.away) and replaced by the link
+//   SWAP_TARGET  where the link leads
+//
+// It acts only in the host program itself (not in the tools the host starts), and only once.
+
+#define _GNU_SOURCE
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+static int swapped;
+
+static int is_the_host(void) {
+    char name[32] = {0};
+    FILE* comm = fopen("/proc/self/comm", "r");
+    if (!comm) return 0;
+    const int read = fgets(name, sizeof name, comm) != NULL;
+    fclose(comm);
+    return read && strcmp(name, "qvagentd\n") == 0;
+}
+
+static void swap_if_named(const char* path) {
+    const char* name = getenv("SWAP_NAME");
+    const char* folder = getenv("SWAP_PATH");
+    const char* target = getenv("SWAP_TARGET");
+    if (swapped || !path || !name || !folder || !target) return;
+    const char* last = strrchr(path, '/');
+    last = last ? last + 1 : path;
+    if (strcmp(last, name) != 0 || !is_the_host()) return;
+    swapped = 1;
+    char away[4096];
+    snprintf(away, sizeof away, "%s.away", folder);
+    if (rename(folder, away) != 0 || symlink(target, folder) != 0) {
+        perror("swap_on_use");
+        abort();
+    }
+}
+
+#define REAL(name, type) ((type)dlsym(RTLD_NEXT, name))
+
+static mode_t mode_of(int flags, va_list arguments) {
+    return (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(arguments, int) : 0;
+}
+
+#define OPEN_LIKE(name)                                                        \
+    int name(const char* path, int flags, ...) {                               \
+        va_list arguments;                                                     \
+        va_start(arguments, flags);                                            \
+        const mode_t mode = mode_of(flags, arguments);                         \
+        va_end(arguments);                                                     \
+        swap_if_named(path);                                                   \
+        return REAL(#name, int (*)(const char*, int, ...))(path, flags, mode); \
+    }
+#define OPENAT_LIKE(name)                                                                   \
+    int name(int folder, const char* path, int flags, ...) {                                \
+        va_list arguments;                                                                  \
+        va_start(arguments, flags);                                                         \
+        const mode_t mode = mode_of(flags, arguments);                                      \
+        va_end(arguments);                                                                  \
+        swap_if_named(path);                                                                \
+        return REAL(#name, int (*)(int, const char*, int, ...))(folder, path, flags, mode); \
+    }
+
+OPEN_LIKE(open)
+OPEN_LIKE(open64)
+OPENAT_LIKE(openat)
+OPENAT_LIKE(openat64)
+
+DIR* opendir(const char* path) {
+    swap_if_named(path);
+    return REAL("opendir", DIR * (*)(const char*))(path);
+}
+
+int stat(const char* path, struct stat* status) {
+    swap_if_named(path);
+    return REAL("stat", int (*)(const char*, struct stat*))(path, status);
+}
+
+int stat64(const char* path, struct stat64* status) {
+    swap_if_named(path);
+    return REAL("stat64", int (*)(const char*, struct stat64*))(path, status);
+}
+
+int unlink(const char* path) {
+    swap_if_named(path);
+    return REAL("unlink", int (*)(const char*))(path);
+}
+
+int unlinkat(int folder, const char* path, int flags) {
+    swap_if_named(path);
+    return REAL("unlinkat", int (*)(int, const char*, int))(folder, path, flags);
+}
+
+int rmdir(const char* path) {
+    swap_if_named(path);
+    return REAL("rmdir", int (*)(const char*))(path);
+}
+
+int mkdir(const char* path, mode_t mode) {
+    swap_if_named(path);
+    return REAL("mkdir", int (*)(const char*, mode_t))(path, mode);
+}
+
+int mkdirat(int folder, const char* path, mode_t mode) {
+    swap_if_named(path);
+    return REAL("mkdirat", int (*)(int, const char*, mode_t))(folder, path, mode);
+}
+
+int rename(const char* from, const char* to) {
+    swap_if_named(from);
+    swap_if_named(to);
+    return REAL("rename", int (*)(const char*, const char*))(from, to);
+}
+
+// The host makes the no-replace rename as a system call of its own.
+long syscall(long number, ...) {
+    va_list arguments;
+    va_start(arguments, number);
+    long a[6];
+    for (int i = 0; i < 6; ++i) a[i] = va_arg(arguments, long);
+    va_end(arguments);
+#ifdef SYS_renameat2
+    if (number == SYS_renameat2) {
+        swap_if_named((const char*)a[1]);
+        swap_if_named((const char*)a[3]);
+    }
+#endif
+    return REAL("syscall", long (*)(long, ...))(number, a[0], a[1], a[2], a[3], a[4], a[5]);
+}
