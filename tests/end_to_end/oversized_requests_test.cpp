@@ -42,7 +42,7 @@ class OversizedRequest : public ScratchRouterTest {
         err = host.err();
         EXPECT_EQ(exit_code(host.wait_exit()), 0) << err;
         expect_bounded_memory(host.peak_resident_kib());
-        for (int count = cloud.request_count(); count > 0; --count) {
+        for (; taken < cloud.request_count(); ++taken) {
             const auto reply = cloud.next_request();
             ASSERT_TRUE(reply);
             const auto guid = reply->body.find("<guid>");
@@ -55,6 +55,7 @@ class OversizedRequest : public ScratchRouterTest {
     LoopbackCloud cloud;
     std::string err;
     std::map<std::string, std::string> replies;
+    int taken = 0;  // of the cloud's requests
 };
 
 TEST_F(OversizedRequest, LineBeyondTheParsedLengthIsDroppedUnheld) {
@@ -76,6 +77,40 @@ TEST_F(OversizedRequest, MillionsOfParametersAreRefusedWhole) {
 
 // A document of one transaction that holds `element` over and over, up to `length` bytes; a "#"
 // in it becomes the element's number.
+TEST_F(OversizedRequest, FieldsOfMegabytesAreRefusedWithinTheBound) {
+    const std::string huge(5 * 1024 * 1024, 'u');
+    const std::string facts =
+        base64_encode(R"(<r xmlns:xs="urn:pvl" src="cloud" dst="device"><xs:transaction id="t1">)"
+                      R"(<xs:get id="c1" resource-id="SystemInfo" resource-type="SystemInfo"/>)"
+                      R"(</xs:transaction></r>)");
+    const std::string reply = cloud.url("/reply");
+    const struct {
+        const char* name;
+        std::string request;
+        std::string record;
+    } cases[] = {
+        {"user name", remote_request("pvl", "g1", {"0", facts}, huge + ":password", reply),
+         "Cannot authentificate user!"},
+        {"callback address",
+         remote_request("pvl", "g1", {"0", facts}, "alice:password", reply + "/" + huge), ""},
+        {"new user's name",
+         remote_request("sys", "g1", {"adduser", huge, "x", "y"}, "alice:password", reply),
+         "syscmd:AddUser"},
+        {"file to send",
+         remote_request(
+             "fs", "g1",
+             {"upload", router.volume(0) + "/music/" + huge, base64_encode(cloud.url("/put"))},
+             "alice:password", reply),
+         "cannot examine path"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        replies.clear();
+        serve_then_check(c.request, "", 0);
+        EXPECT_NE(err.find(c.record), std::string::npos) << err.substr(0, 1000);
+    }
+}
+
 std::string document_of(const std::string& element, std::size_t length) {
     const std::string head = R"(<r xmlns:xs="urn:pvl" src="cloud" dst="device">)"
                              R"(<xs:transaction id="t1">)";
