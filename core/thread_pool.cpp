@@ -1,5 +1,6 @@
 #include "core/thread_pool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio/io_service.hpp>
 #include <boost/make_shared.hpp>
@@ -17,6 +18,7 @@ boost::mutex instance_mutex;
 namespace {
 
 std::atomic<long long> park_milliseconds{60000};
+constexpr int fewest_worker_limit = 32;
 std::atomic<thread_pool*> published{nullptr};
 
 }  // namespace
@@ -42,34 +44,57 @@ class thread_pool::state : public std::enable_shared_from_this<state> {
     void wrapper(boost::function<void()>& task);
     bool park();
     void claim_and_post(boost::function<void()>& task);
+    void post(boost::function<void()>& task);
     static void killer() { throw std::runtime_error("killing thread"); }
     bool thread_is_needed() const { return thread_needed; }
-    void create_new_thread();
+    void add_worker(bool counted_free);
+    void create_new_thread(bool counted_free);
+    void replace_ended_worker();
 
     boost::asio::io_service queue;
     std::unique_ptr<boost::asio::io_service::work> keep_alive;
     thread_group workers;
     const int core_thread_count = static_cast<int>(boost::thread::hardware_concurrency());
+    const int thread_limit = thread_pool::worker_limit();
     boost::mutex lock;
     boost::condition_variable park_condition;
     bool thread_needed = false;
     bool stopping = false;
+    int live_workers = 0;   // under the lock: started and not ended by an exception
+    int waiting_tasks = 0;  // under the lock: queued for no worker, to be taken instead of a park
     std::atomic<int> parked_count{0};
     std::atomic<int> idle_count{0};
 };
 
 void thread_pool::state::start_workers() {
-    for (int i = 0; i < core_thread_count; ++i) create_new_thread();
+    for (int i = 0; i < core_thread_count; ++i) {
+        {
+            boost::lock_guard<boost::mutex> hold(lock);
+            ++live_workers;
+        }
+        add_worker(true);
+    }
 }
 
-void thread_pool::state::create_new_thread() {
+// The caller has counted the worker live; a thread that cannot start is counted out again.
+void thread_pool::state::add_worker(bool counted_free) {
+    try {
+        create_new_thread(counted_free);
+    } catch (...) {
+        boost::lock_guard<boost::mutex> hold(lock);
+        --live_workers;
+        throw;
+    }
+}
+
+void thread_pool::state::create_new_thread(bool counted_free) {
     LOG(debug) << "threadpool: create_new_thread begin";
     auto promise = boost::make_shared<boost::promise<thread_group::handle>>();
     auto self = shared_from_this();
     auto thread = boost::make_shared<boost::thread>([self, promise] { self->run(promise); });
     promise->set_value(thread);
     workers.add(thread);
-    ++idle_count;
+    if (counted_free) ++idle_count;
     LOG(debug) << "threadpool: create_new_thread end";
 }
 
@@ -84,9 +109,28 @@ void thread_pool::state::run(const handle_promise& promise) {
     } catch (const std::exception& e) {
         workers.remove(own);
         LOG(debug) << "threadpool: exception: " << e.what();
+        replace_ended_worker();
     } catch (...) {
         workers.remove(own);
         LOG(debug) << "threadpool: exception: unknown";
+        replace_ended_worker();
+    }
+}
+
+// A worker that ends might have been the one to take a waiting task; then a new one takes it.
+void thread_pool::state::replace_ended_worker() {
+    boost::unique_lock<boost::mutex> hold(lock);
+    --live_workers;
+    if (waiting_tasks == 0 || stopping) return;
+    --waiting_tasks;
+    ++live_workers;
+    hold.unlock();
+    try {
+        add_worker(false);
+    } catch (const std::exception& e) {
+        hold.lock();
+        ++waiting_tasks;  // taken by the next worker that finishes, or one the next call starts
+        LOG(error) << "threadpool: cannot start a worker for a waiting task: " << e.what();
     }
 }
 
@@ -97,9 +141,14 @@ void thread_pool::state::wrapper(boost::function<void()>& task) {
     if (park()) LOG(debug) << "threadpool: wrapper end";
 }
 
-// True when the worker stays, counted free again; false when it has posted its retirement.
+// True when the worker stays, counted free again or taking a waiting task; false when it has
+// posted its retirement.
 bool thread_pool::state::park() {
     boost::unique_lock<boost::mutex> hold(lock);
+    if (waiting_tasks > 0) {
+        --waiting_tasks;
+        return true;
+    }
     ++parked_count;
     struct leave_park {
         std::atomic<int>& parked;
@@ -142,16 +191,25 @@ void thread_pool::state::claim_and_post(boost::function<void()>& task) {
             if (parked_count != 0) {
                 thread_needed = true;
                 park_condition.notify_one();
-            } else if (idle_count == 0) {
+            } else if (idle_count != 0) {
+                // freed meanwhile
+            } else if (live_workers < thread_limit) {
+                ++live_workers;
                 hold.unlock();
-                create_new_thread();
+                add_worker(true);
+            } else {
+                // Every worker is busy and no more may start: the task waits its turn in the
+                // queue, and the next worker to finish takes it instead of parking.
+                ++waiting_tasks;
+                post(task);
+                return;
             }
         }
         int free = idle_count;
         while (free > 0 && !idle_count.compare_exchange_weak(free, free - 1)) {
         }
         if (free > 0) {
-            queue.post([this, task]() mutable { wrapper(task); });
+            post(task);
             return;
         }
         if (free < 0) {
@@ -159,6 +217,10 @@ void thread_pool::state::claim_and_post(boost::function<void()>& task) {
             return;
         }
     }
+}
+
+void thread_pool::state::post(boost::function<void()>& task) {
+    queue.post([this, task]() mutable { wrapper(task); });
 }
 
 void thread_pool::state::stop() {
@@ -212,6 +274,10 @@ thread_pool* thread_pool::instance() {
 void thread_pool::call(boost::function<void()> task) { state_->call(std::move(task)); }
 
 int thread_pool::parked_workers() const { return state_->parked(); }
+
+int thread_pool::worker_limit() {
+    return std::max(fewest_worker_limit, static_cast<int>(boost::thread::hardware_concurrency()));
+}
 
 void thread_pool::set_park_time(std::chrono::milliseconds time) {
     park_milliseconds.store(time.count());

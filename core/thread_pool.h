@@ -3,9 +3,11 @@
 //
 // `thread_pool::instance()->call(task)` queues a task and returns at once; a worker runs it
 // later, never the submitting thread. The pool starts as many workers as the processor has
-// hardware threads and, when no worker is free, wakes a parked one or starts one more thread (no
-// upper bound), so a task never waits for another to finish. A worker that has finished a task
-// parks for up to 60 s for the next one, then retires if enough others are free.
+// hardware threads and, when no worker is free, wakes a parked one or starts one more thread, up
+// to `worker_limit()` workers (32, or the hardware threads where there are more). Beyond that a
+// task waits in the queue, and tasks start in the order they were queued, each as a worker
+// finishes the one before. A worker that has finished a task parks for up to 60 s for the next
+// one, then retires if enough others are free.
 //
 // Anything a task throws ends only the worker that ran it. A task is released (with what it
 // holds) as soon as it has run. The pool is shut down when its holder is released at process
@@ -65,6 +67,9 @@ class thread_pool {
     static void set_park_time(std::chrono::milliseconds time);
     /// Workers in their park phase at this moment; for tests, which cannot see it otherwise.
     int parked_workers() const;
+    /// The most workers that run at once: 32, or the processor's hardware threads where there
+    /// are more. Each may hold a reply post's connection, so it bounds those too.
+    static int worker_limit();
 
     virtual ~thread_pool();
     thread_pool(const thread_pool&) = delete;

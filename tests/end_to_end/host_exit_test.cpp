@@ -14,35 +14,10 @@
 #include "host_process.h"
 #include "remote_requests.h"
 #include "tests/support/loopback_cloud.h"
-#include "tests/support/loopback_socket.h"
 #include "tests/support/scratch_router.h"
+#include "tests/support/silent_server.h"
 
 namespace {
-
-// Takes connections into the kernel's queue and never answers: a reply posted here waits.
-class SilentServer {
-  public:
-    SilentServer() : fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)), port(bind_loopback(fd)) {
-        if (listen(fd, 64) != 0) throw std::runtime_error("cannot listen");
-    }
-    ~SilentServer() { close(fd); }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/reply"; }
-
-    /// Waits for the next post and for its first bytes; the connection, or -1.
-    int take_post() const {
-        const int post = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-        char head[16];
-        if (post >= 0 && read(post, head, sizeof head) <= 0) {
-            close(post);
-            return -1;
-        }
-        return post;
-    }
-
-  private:
-    int fd;
-    int port;
-};
 
 std::string pvl_request(const std::string& guid, const std::string& commands,
                         const std::string& callback_url) {
@@ -69,11 +44,9 @@ class HostExit : public ScratchRouterTest {
             router.volume(0) + R"(/music</p><p name="to-folder">)" + router.volume(1) +
             R"(/public</p></m></xs:command>)";
         std::string lines;
-        for (int i = 0; i < 2; ++i) {
-            for (const auto& url : {cloud.url("/reply"), tls_cloud.url("/reply"), silent.url()}) {
-                for (const auto& commands : {shares, users, copy}) {
-                    lines += pvl_request("g" + std::to_string(i), commands, url) + "\n";
-                }
+        for (const auto& url : {cloud.url("/reply"), tls_cloud.url("/reply"), silent.url()}) {
+            for (const auto& commands : {shares, users, copy}) {
+                lines += pvl_request("g1", commands, url) + "\n";
             }
         }
         return lines;

@@ -3,16 +3,21 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <boost/filesystem.hpp>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "core/thread_pool.h"
 #include "host_process.h"
 #include "remote_requests.h"
 #include "tests/support/loopback_cloud.h"
 #include "tests/support/scratch_router.h"
+#include "tests/support/silent_server.h"
 
 namespace {
 
@@ -30,6 +35,63 @@ std::string file_text(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+int threads_of(pid_t pid) {
+    int count = 0;
+    for (const auto& entry :
+         boost::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        static_cast<void>(entry);
+        ++count;
+    }
+    return count;
+}
+
+// TCP connections of process `pid` to the loopback port `port`.
+int connections_of(pid_t pid, int port) {
+    std::set<std::string> sockets;  // "socket:[INODE]" links of its descriptors
+    for (const auto& entry :
+         boost::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+        sockets.insert(boost::filesystem::read_symlink(entry.path()).string());
+    }
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the heading
+    char remote_port[8];
+    std::snprintf(remote_port, sizeof remote_port, ":%04X", port);
+    int count = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
+            timeout >> inode;
+        const bool to_port = remote.size() > 5 && remote.substr(remote.size() - 5) == remote_port;
+        if (to_port && sockets.count("socket:[" + inode + "]")) ++count;
+    }
+    return count;
+}
+
+// While the cloud keeps silent, the requests beyond the worker limit wait their turn: the host
+// holds no more threads or connections than that, and every request posts in the end.
+TEST_F(Serve, HoldsNoMoreWorkersOrConnectionsThanItsLimitWhileTheCloudKeepsSilent) {
+    const int limit = hv::pool::thread_pool::worker_limit();
+    const int requests = 3 * limit;
+    const SilentServer silent;
+    HostProcess host({"serve"});
+    for (int i = 0; i < requests; ++i) {
+        host.write_input(
+            system_facts_request("g" + std::to_string(i), "alice:password", silent.url()) + "\n");
+    }
+    std::vector<int> posts;
+    for (int i = 0; i < limit; ++i) posts.push_back(silent.take_post());
+    EXPECT_LE(threads_of(host.pid()), limit + 1);  // its main thread and the workers
+    EXPECT_EQ(connections_of(host.pid(), silent.port()), limit);
+
+    // A post answered by a closed connection fails, and its worker takes the next request.
+    for (const int post : posts) close(post);
+    for (int taken = limit; taken < requests; ++taken) close(silent.take_post());
+    host.close_input();
+    EXPECT_EQ(exit_code(host.wait_exit()), 0);
 }
 
 TEST_F(Serve, AnswersEveryLineAtItsCallbackBeforeItExits) {

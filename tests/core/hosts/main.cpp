@@ -25,6 +25,7 @@ const scenario scenarios[] = {
     {"pool-retires-extra-workers", pool_retires_extra_workers},
     {"pool-wakes-a-parked-worker", pool_wakes_a_parked_worker},
     {"pool-survives-throwing-tasks", pool_survives_throwing_tasks},
+    {"pool-holds-tasks-beyond-its-limit", pool_holds_tasks_beyond_its_limit},
     {"pool-releases-tasks-before-parking", pool_releases_tasks_before_parking},
     {"exit-while-a-task-logs", exit_while_a_task_logs},
     {"start-as-daemon", start_as_daemon},

@@ -121,6 +121,35 @@ int pool_survives_throwing_tasks(const arguments&) {
     return 0;
 }
 
+// Every worker that the pool may start is busy: the further tasks are queued, and no thread is
+// started for them.
+int pool_holds_tasks_beyond_its_limit(const arguments&) {
+    const int limit = thread_pool::worker_limit();
+    const int base = thread_count();
+    std::promise<void> gate;
+    const auto go = gate.get_future().share();
+    std::atomic<int> started{0};
+    std::atomic<int> done{0};
+    for (int i = 0; i < limit + 100; ++i) {
+        thread_pool::instance()->call([&started, &done, go] {
+            ++started;
+            go.wait();
+            ++done;
+        });
+    }
+    // Threads start within `call`, so the count is final here.
+    const int threads = thread_count() - base;
+    const bool limit_started = eventually([&] { return started == limit; });
+    gate.set_value();
+    if (threads != limit) {
+        return failed("expected " + std::to_string(limit) + " workers, not " +
+                      std::to_string(threads));
+    }
+    if (!limit_started) return failed("not every worker started");
+    if (!eventually([&] { return done == limit + 100; })) return failed("a queued task never ran");
+    return 0;
+}
+
 int pool_releases_tasks_before_parking(const arguments&) {
     std::promise<void> released;
     thread_pool::instance()->call([holder = std::make_shared<release_signal>(released)] {});

@@ -16,6 +16,7 @@ int arm_without_late_sinks(const arguments& args);
 int pool_retires_extra_workers(const arguments& args);
 int pool_wakes_a_parked_worker(const arguments& args);
 int pool_survives_throwing_tasks(const arguments& args);
+int pool_holds_tasks_beyond_its_limit(const arguments& args);
 int pool_releases_tasks_before_parking(const arguments& args);
 int exit_while_a_task_logs(const arguments& args);
 int start_as_daemon(const arguments& args);
