@@ -199,6 +199,10 @@ TEST_F(Logger, MakesEveryLogFileWritableByItsOwnerAloneUnderTheDaemonsUmask) {
          {"qvagent_log_level", "info"},
          {"qvagent_log_file_max_size", "1024"}});
     const daemon_umask open_mask;
+    // A file of an earlier run, made when the umask let everyone write, is narrowed too.
+    fs::create_directories(log_folder());
+    std::ofstream(log_file()) << "earlier run\n";
+    ASSERT_EQ(chmod(log_file().c_str(), 0666), 0);
     ASSERT_TRUE(run({"log-many", "armed", "count=100"}).exited_with(0));
     const auto files = log_files();
     ASSERT_GE(files.size(), 3u);
