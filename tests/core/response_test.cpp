@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "core/base64.h"
 #include "core/nvram_helpers.h"
@@ -17,6 +18,7 @@
 #include "tests/support/loopback_cloud.h"
 #include "tests/support/loopback_socket.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/silent_server.h"
 
 namespace {
 
@@ -150,6 +152,38 @@ TEST_F(Delivery, ReportsWhatKeptTheEnvelopeFromTheServer) {
         EXPECT_EQ(records.count_exact("Cannot send response to server."), 1);
     }
     EXPECT_EQ(cloud.request_count(), 0);
+}
+
+// Takes a minute: the limits are the library's own, 30 s to connect and 60 s without progress.
+TEST_F(Delivery, GivesUpOnAServerThatNeverAcceptsOrNeverAnswers) {
+    // A listener whose queue one connection fills: the kernel drops the next connection's
+    // opening, and the client waits to connect.
+    const int full = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int full_port = bind_loopback(full);
+    ASSERT_EQ(listen(full, 0), 0);
+    const int filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(full_port));
+    ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const SilentServer silent;
+
+    const LogRecords records;
+    bool never_accepted = true;
+    std::thread connecting([&] {
+        never_accepted =
+            Response::send("http://127.0.0.1:" + std::to_string(full_port) + "/reply", "body");
+    });
+    EXPECT_FALSE(Response::send(silent.url(), "body"));
+    connecting.join();
+    EXPECT_FALSE(never_accepted);
+    EXPECT_EQ(records.count_exact("Send error: Timeout was reached"), 2) << records.text();
+    const int post = silent.take_post();  // the silent one had the whole request
+    EXPECT_GE(post, 0);
+    close(post);
+    close(filler);
+    close(full);
 }
 
 TEST_F(Delivery, SendsNothingToAnUntrustedHttpsServer) {

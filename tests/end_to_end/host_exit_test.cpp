@@ -104,4 +104,15 @@ TEST_F(HostExit, CutsAReplyPostThatWaitsOnASilentCloud) {
     EXPECT_NE(host.err().find("Cannot send response to server."), std::string::npos);
 }
 
+// The reply has gone and the workers are idle when the host unloads the plug-in that brought the
+// library in, and ends.
+TEST_F(HostExit, EndsWithItsOwnStatusAfterUnloadingTheLibraryWhileIdle) {
+    HostProcess host(UNLOAD_HOST, {UNLOAD_PLUGIN});
+    host.write_input(pvl_request("g1", "", cloud.url("/reply")) + "\n");
+    host.close_input();
+    host.read_outputs();
+    EXPECT_EQ(exit_code(host.wait_exit()), 3) << host.err();
+    EXPECT_EQ(cloud.request_count(), 1);
+}
+
 }  // namespace
