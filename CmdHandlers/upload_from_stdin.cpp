@@ -32,6 +32,9 @@ void upload_from_stdin(const std::string& content_type, int64_t length) {
     const std::unique_ptr<char, release> buffer(
         static_cast<char*>(std::aligned_alloc(page, chunk_size)));
     if (!buffer) throw std::bad_alloc();
+    // Once the writer has stopped it refuses every later piece, and a slow sender's pieces can
+    // be a byte each: one record says it.
+    bool refused = false;
     for (int64_t remaining = length; remaining > 0;) {
         const auto wanted = static_cast<std::size_t>(std::min<int64_t>(remaining, chunk_size));
         const ssize_t got = ::read(STDIN_FILENO, buffer.get(), wanted);
@@ -43,8 +46,10 @@ void upload_from_stdin(const std::string& content_type, int64_t length) {
                 LOG(debug) << "EOF reached!";
             return;
         }
-        if (writer.parse_data(buffer.get(), static_cast<int32_t>(got)) != static_cast<int>(got)) {
+        if (writer.parse_data(buffer.get(), static_cast<int32_t>(got)) != static_cast<int>(got) &&
+            !refused) {
             LOG(error) << "parsed not all data! need to parse: " << got;
+            refused = true;
         }
         remaining -= got;
     }

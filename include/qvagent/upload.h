@@ -13,6 +13,7 @@
 /// may wait in its stdio buffer), each time what has arrived, up to 2 MiB, and parses and writes
 /// that before it reads again; it holds two buffers of 2 MiB.
 /// The outcome shows only on the device's storage and in the log: a stream that ends early, a
-/// read error, and a chunk that the writer refuses each get a record. Throws only when its
+/// read error, and the first piece that the writer refuses each get a record (once the writer
+/// has stopped it refuses all the rest, which is read to its end unrecorded). Throws only when its
 /// buffers cannot be had. Uses the process's standard input: one call at a time per process.
 QVAGENT_API void upload_from_stdin(const std::string& content_type, int64_t length);

@@ -132,6 +132,34 @@ TEST_F(UploadExhaustion, MillionTinyPartsAreReadInBoundedMemory) {
     EXPECT_EQ(read_file(music() + "/last.txt"), "last");
 }
 
+TEST_F(UploadExhaustion, SenderOfOneByteAtATimeGivesTheSameFile) {
+    // CR, LF and the start of a delimiter inside the file, each arriving alone.
+    const std::string content = "line\r\n--xy\r\n-\r\r\n--xyQ\r\nend";
+    const std::string text = path_part(music()) + file_part("slow.txt", content) + stream_end;
+    Stream stream;
+    for (const char c : text) stream.add(std::string(1, c));
+    const UploadRun run = upload(stream);
+    EXPECT_EQ(exit_code(run.status), 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(read_file(music() + "/slow.txt"), content);
+}
+
+TEST_F(UploadExhaustion, RefusedStreamThatGoesOnInSmallPiecesIsSaidOnce) {
+    const UploadRun run = upload(Stream()
+                                     .add("preamble\r\n" + path_part(music()))
+                                     .add(file_part("never.txt", std::string(1024, 'x')), 1000)
+                                     .add(stream_end));
+    EXPECT_EQ(exit_code(run.status), 0) << run.err;
+    std::size_t records = 0;
+    for (auto at = run.err.find("parsed not all data!"); at != std::string::npos;
+         at = run.err.find("parsed not all data!", at + 1)) {
+        ++records;
+    }
+    EXPECT_EQ(records, 1u) << run.err.substr(0, 1000);
+    EXPECT_EQ(tree_contents(music()),
+              (std::map<std::string, std::string>{{"kept.txt", "file: stored before\n"}}));
+}
+
 TEST_F(UploadExhaustion, NamesLongerThanTheSystemTakesAreRefusedAndTheStreamGoesOn) {
     const std::string long_name(300, 'n');  // above the 255 bytes of one name
     std::string deep;                       // above the 4096 bytes of a path
