@@ -1,46 +1,90 @@
 #include "core/xml_characters.h"
 
+#include <optional>
+
 namespace {
 
 constexpr std::string_view replacement = "\xEF\xBF\xBD";
 
-bool is_allowed_ascii(unsigned char c) { return c >= 0x20 || c == '\t' || c == '\n' || c == '\r'; }
+struct decoded {
+    char32_t code;
+    std::size_t length;
+};
 
 bool in(unsigned char c, unsigned char low, unsigned char high) { return c >= low && c <= high; }
 
-// The length of the well-formed UTF-8 sequence at the start of `text` whose first byte is
-// 0x80 or above, or 0 when there is none. The second byte's range depends on the first, which
-// rules out overlong forms, surrogates and values past U+10FFFF.
-std::size_t sequence_length(std::string_view text) {
+// The character at the start of `text` when it begins with a well-formed UTF-8 sequence. The
+// second byte's range depends on the first, which rules out overlong forms, surrogates and values
+// past U+10FFFF.
+std::optional<decoded> decode(std::string_view text) {
     const auto at = [&](std::size_t i) {
         return i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
     };
     const unsigned char lead = at(0);
+    if (lead < 0x80) return decoded{lead, 1};
     std::size_t length = 0;
     unsigned char second_low = 0x80, second_high = 0xBF;
+    char32_t code = 0;
     if (in(lead, 0xC2, 0xDF)) {
-        length = 2;
+        length = 2, code = lead & 0x1Fu;
     } else if (in(lead, 0xE0, 0xEF)) {
-        length = 3;
+        length = 3, code = lead & 0x0Fu;
         if (lead == 0xE0) second_low = 0xA0;
         if (lead == 0xED) second_high = 0x9F;
     } else if (in(lead, 0xF0, 0xF4)) {
-        length = 4;
+        length = 4, code = lead & 0x07u;
         if (lead == 0xF0) second_low = 0x90;
         if (lead == 0xF4) second_high = 0x8F;
     } else {
-        return 0;
+        return std::nullopt;
     }
-    if (!in(at(1), second_low, second_high)) return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (!in(at(i), 0x80, 0xBF)) return 0;
+    if (!in(at(1), second_low, second_high)) return std::nullopt;
+    for (std::size_t i = 1; i < length; ++i) {
+        if (!in(at(i), 0x80, 0xBF)) return std::nullopt;
+        code = (code << 6) | (at(i) & 0x3Fu);
     }
-    return length;
+    return decoded{code, length};
 }
 
-// U+FFFE and U+FFFF are the only well-formed characters above the controls that XML refuses.
-bool is_noncharacter(std::string_view sequence) {
-    return sequence == "\xEF\xBF\xBE" || sequence == "\xEF\xBF\xBF";
+// XML 1.0's Char: tab, line feed, carriage return, and everything from U+0020 on but the
+// surrogates (which do not decode) and U+FFFE and U+FFFF.
+bool is_xml_char(char32_t c) {
+    return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c != 0xFFFE && c != 0xFFFF);
+}
+
+struct code_range {
+    char32_t low, high;
+};
+
+bool in_ranges(char32_t c, std::initializer_list<code_range> ranges) {
+    for (const auto& range : ranges) {
+        if (c >= range.low && c <= range.high) return true;
+    }
+    return false;
+}
+
+bool is_name_start(char32_t c) {
+    return in_ranges(c, {{':', ':'},
+                         {'A', 'Z'},
+                         {'_', '_'},
+                         {'a', 'z'},
+                         {0xC0, 0xD6},
+                         {0xD8, 0xF6},
+                         {0xF8, 0x2FF},
+                         {0x370, 0x37D},
+                         {0x37F, 0x1FFF},
+                         {0x200C, 0x200D},
+                         {0x2070, 0x218F},
+                         {0x2C00, 0x2FEF},
+                         {0x3001, 0xD7FF},
+                         {0xF900, 0xFDCF},
+                         {0xFDF0, 0xFFFD},
+                         {0x10000, 0xEFFFF}});
+}
+
+bool is_name_char(char32_t c) {
+    return is_name_start(c) ||
+           in_ranges(c, {{'-', '.'}, {'0', '9'}, {0xB7, 0xB7}, {0x300, 0x36F}, {0x203F, 0x2040}});
 }
 
 }  // namespace
@@ -48,27 +92,26 @@ bool is_noncharacter(std::string_view sequence) {
 std::string replace_non_xml_characters(std::string_view text) {
     std::string carried;
     carried.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            if (is_allowed_ascii(c)) {
-                carried += static_cast<char>(c);
-            } else {
-                carried += replacement;
-            }
-            ++i;
-            continue;
+    while (!text.empty()) {
+        const auto character = decode(text);
+        if (character && is_xml_char(character->code)) {
+            carried.append(text.substr(0, character->length));
+        } else {
+            carried.append(replacement);
         }
-        const std::size_t length = sequence_length(text.substr(i));
-        const std::string_view sequence = text.substr(i, length);
-        if (length == 0 || is_noncharacter(sequence)) {
-            carried += replacement;
-            i += length == 0 ? 1 : length;
-            continue;
-        }
-        carried += sequence;
-        i += length;
+        text.remove_prefix(character ? character->length : 1);
     }
     return carried;
+}
+
+bool is_xml_name(std::string_view name) {
+    bool first = true;
+    while (!name.empty()) {
+        const auto character = decode(name);
+        if (!character || !(first ? is_name_start(character->code) : is_name_char(character->code)))
+            return false;
+        first = false;
+        name.remove_prefix(character->length);
+    }
+    return !first;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// What a reply may carry as XML 1.0 text.
+// What a reply may carry as XML 1.0 text and names.
 //
 // A file name, a user's e-mail or a request's guid is whatever bytes the device or the cloud
 // gave. XML 1.0 can carry neither bytes that are not UTF-8 nor most control characters, not even
@@ -17,3 +17,8 @@
 /// Everything else, markup included (it is ASCII), is kept byte for byte, so a printed document
 /// stays the same document with only those characters replaced.
 std::string replace_non_xml_characters(std::string_view text);
+
+/// Whether `name` can be printed as the name of an element: well-formed UTF-8 making an XML 1.0
+/// name (of its fifth edition): a letter, "_" or ":" (or another name-start character beyond
+/// ASCII), then also digits, "-", "." and combining marks.
+bool is_xml_name(std::string_view name);

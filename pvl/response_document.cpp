@@ -37,19 +37,6 @@ XMLElement* append_element(XMLDocument& doc, XMLElement& parent, const std::stri
     return element;
 }
 
-bool is_name_start(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
-}
-
-// The XML reader takes every byte above 127 as part of a name, and so do we.
-bool is_xml_name(std::string_view name) {
-    if (name.empty() || !is_name_start(name.front())) return false;
-    for (const unsigned char c : name) {
-        if (!is_name_start(c) && !(c >= '0' && c <= '9') && c != '-' && c != '.') return false;
-    }
-    return true;
-}
-
 // An element whose builder left it without a name cannot be printed as XML.
 void drop_unnamed_children(XMLElement& parent) {
     XMLElement* child = parent.FirstChildElement();

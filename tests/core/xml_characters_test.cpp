@@ -43,4 +43,15 @@ TEST(XmlCharacters, ReplaceEachByteOrCharacterThatXmlCannotCarry) {
     }
 }
 
+TEST(XmlCharacters, TellWhichTextsAreNames) {
+    for (const char* name :
+         {"a", "_x:y-1.2", "Caf\u00E9", "d\u00B7\u0301", "\u540D", "\U00010000"}) {
+        EXPECT_TRUE(is_xml_name(name)) << name;
+    }
+    for (const char* text : {"", "9a", "-a", ".a", "a b", "a\"", "a/", "a\u00D7", "\u00B7a",
+                             "a\xFF", "a\u2000", "\u0301"}) {
+        EXPECT_FALSE(is_xml_name(text)) << text;
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "parsed_request_text.h"
 #include "pvl/XMLRequestProcessor.h"
+#include "tests/support/well_formed_xml.h"
 
 namespace {
 
@@ -89,6 +90,37 @@ TEST(ResponseDocument, WritesNoElementForAResourceIdThatIsNoXmlName) {
     </xs:transaction>
 </xs:pvl>
 )");
+}
+
+// Beyond ASCII a name may hold only some characters: a resource-id with another one (U+00D7) or
+// with a byte that is no UTF-8 would make the whole answer unreadable as an element's name.
+TEST(ResponseDocument, WritesNoElementForAResourceIdBeyondAsciiThatIsNoXmlName) {
+    const std::string request = pvl_test::one_transaction(
+        "<xs:get id=\"c1\" resource-id=\"a\xC3\x97\" resource-type=\"T\"/>"  // U+00D7
+        "<xs:get id=\"c2\" resource-id=\"b\xFF\" resource-type=\"T\"/>"      // not UTF-8
+        "<xs:get id=\"c3\" resource-id=\"d\xC2\xB7\xCC\x81\" resource-type=\"T\"/>");
+    const std::string answer = respond(request);
+    EXPECT_TRUE(is_well_formed_xml(answer));
+    EXPECT_EQ(answer.substr(answer.find("<xs:response ref-id=\"c1\"")),
+              "<xs:response ref-id=\"c1\" status=\"success\">\n"
+              "            <xs:result>\n"
+              "                <xs:get-s resource-id=\"a\xC3\x97\" resource-type=\"T\"/>\n"
+              "            </xs:result>\n"
+              "        </xs:response>\n"
+              "        <xs:response ref-id=\"c2\" status=\"success\">\n"
+              "            <xs:result>\n"
+              "                <xs:get-s resource-id=\"b\xEF\xBF\xBD\" resource-type=\"T\"/>\n"
+              "            </xs:result>\n"
+              "        </xs:response>\n"
+              "        <xs:response ref-id=\"c3\" status=\"success\">\n"
+              "            <xs:result>\n"
+              "                <xs:get-s resource-id=\"d\xC2\xB7\xCC\x81\" resource-type=\"T\">\n"
+              "                    <d\xC2\xB7\xCC\x81/>\n"
+              "                </xs:get-s>\n"
+              "            </xs:result>\n"
+              "        </xs:response>\n"
+              "    </xs:transaction>\n"
+              "</xs:pvl>\n");
 }
 
 // The reply builders of these commands fill what they are given; only where they are given it
