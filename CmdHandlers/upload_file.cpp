@@ -23,18 +23,11 @@ void upload_file::begin_step(const char* chunk, std::size_t length) {
     chunk_end = chunk + length;
 }
 
-// A piece extends the run when it follows it in the chunk, or when it holds the very bytes that
-// follow it there: the held-back CR, LF and delimiter bytes that turned out to be body are
-// copies of the chunk's own bytes.
-bool upload_file::extends_run(const char* at, std::size_t length) const {
-    if (!run_end) return false;
-    if (at == run_end) return true;
-    return length <= std::size_t(chunk_end - run_end) && std::memcmp(run_end, at, length) == 0;
-}
+bool upload_file::extends_run(const char* at) const { return run_end && at == run_end; }
 
 bool upload_file::add(const char* at, std::size_t length) {
     if (length == 0) return true;
-    if (extends_run(at, length)) {
+    if (extends_run(at)) {
         run_end += length;
         return true;
     }

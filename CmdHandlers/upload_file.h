@@ -1,6 +1,6 @@
 #pragma once
-// The file that one "file" part of an upload is written to. The parser hands over a body in
-// many small pieces; most of them follow one another in the chunk being parsed, and those are
+// The file that one "file" part of an upload is written to. The parser hands over a body's bytes
+// in the chunk being parsed as one piece (or as pieces that follow one another), and those are
 // written as one run straight from the chunk. Pieces from elsewhere (bytes that the parser held
 // back at the end of the previous chunk) are copied into a staging buffer. Either way the bytes
 // reach the file in order, at the latest when the step or the file ends.
@@ -41,7 +41,7 @@ class upload_file {
     bool close();
 
   private:
-    bool extends_run(const char* at, std::size_t length) const;
+    bool extends_run(const char* at) const;
     bool stage(const char* at, std::size_t length);
     bool write_all(const char* at, std::size_t length);
 
