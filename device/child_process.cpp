@@ -1,13 +1,15 @@
-// The one place that starts child processes; see device/status_relay.h for how the status of
-// each survives SIGCHLD being ignored.
+// The one place that starts child processes; see device/vfork_relay.h and device/status_relay.h
+// for the two relays through which the status of each survives SIGCHLD being ignored.
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <tuple>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "device/run_tool.h"
 #include "device/status_relay.h"
 #include "device/unique_fd.h"
+#include "device/vfork_relay.h"
 
 namespace HVS {
 namespace {
@@ -77,6 +80,49 @@ child_result refuse(const std::string& program, int reason) {
     return {};
 }
 
+// 0 for a program that exited with 0, else the wait status; -1 stays.
+int status_of(int wait_status) {
+    if (wait_status == -1) return -1;
+    return WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0 ? 0 : wait_status;
+}
+
+child_result run_in_memory(const child_request& request, const launch& how) {
+    child_result result;
+    relay_run run{&how, request.output != child_output::inherit,
+                  request.output == child_output::capture ? &result.output : nullptr};
+    if (!run_in_vfork_relay(run)) return refuse(request.argv.front(), errno);
+    if (run.out_of_memory) throw std::bad_alloc();
+    result.status = status_of(run.status);
+    return result;
+}
+
+child_result run_forked(const child_request& request, launch how) {
+    const std::string& name = request.argv.front();
+    // Made before the pipes, so that on an exception they close first and the program cannot
+    // block on a full pipe while the relay is waited for.
+    status_relay relay;
+    unique_fd reader;
+    unique_fd writer;
+    if (request.output != child_output::inherit) {
+        std::tie(reader, writer) = unique_fd::pipe();
+        if (!reader.valid()) return refuse(name, errno);
+        how.output = writer.get();
+    }
+    auto [status_reader, status_writer] = unique_fd::pipe();
+    if (!status_reader.valid()) return refuse(name, errno);
+    how.status = status_writer.get();
+    if (!relay.start(how)) return refuse(name, errno);
+    // The relay and the program hold the only writers now, so their end is our end of file.
+    writer.reset();
+    status_writer.reset();
+
+    child_result result;
+    if (reader.valid())
+        result.output = read_to_end(reader, request.output == child_output::capture);
+    result.status = relay.finish(status_reader);
+    return result;
+}
+
 }  // namespace
 
 child_result run_child(const child_request& request) {
@@ -89,32 +135,11 @@ child_result run_child(const child_request& request) {
     argv.push_back(nullptr);
     const std::string program = find_program(name);
 
-    // Made before the pipes, so that on an exception they close first and the program cannot
-    // block on a full pipe while the relay is waited for.
-    status_relay relay;
     const unique_fd input = input_for(request.input);
     if (!input.valid()) return refuse(name, errno);
-    auto [status_reader, status_writer] = unique_fd::pipe();
-    if (!status_reader.valid()) return refuse(name, errno);
-    unique_fd reader;
-    unique_fd writer;
-    if (request.output != child_output::inherit) {
-        std::tie(reader, writer) = unique_fd::pipe();
-        if (!reader.valid()) return refuse(name, errno);
-    }
-    const launch how{program.c_str(),     argv.data(),
-                     input.get(),         writer.valid() ? writer.get() : -1,
-                     status_writer.get(), highest_descriptor()};
-    if (!relay.start(how)) return refuse(name, errno);
-    // The relay and the program hold the only writers now, so their end is our end of file.
-    writer.reset();
-    status_writer.reset();
-
-    child_result result;
-    if (reader.valid()) {
-        result.output = read_to_end(reader, request.output == child_output::capture);
-    }
-    result.status = relay.finish(status_reader);
+    const launch how{program.c_str(), argv.data(), input.get(), -1, -1, highest_descriptor()};
+    child_result result =
+        vfork_relay_works() ? run_in_memory(request, how) : run_forked(request, how);
     if (result.status == -1) LOG(error) << "Cannot start " << name;
     return result;
 }

@@ -1,14 +1,12 @@
 #include "device/status_relay.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-extern char** environ;
+#include "device/child_setup.h"
 
 namespace HVS {
 namespace {
@@ -16,62 +14,21 @@ namespace {
 // Descriptor of the status pipe in the relay, above the two standard streams it hands down.
 constexpr int status_descriptor = 3;
 
-// Between fork and exec the relay and the program may only make system calls: they are copies of
-// a threaded process.
-
-// Ends a copy of the agent with the exit system call itself: a copy holds the agent's unwritten
-// stdio buffers, and nothing (a sanitizer's exit hook, say) may flush them into the child's pipe.
-[[noreturn]] void leave(int status) {
-    syscall(SYS_exit_group, status);
-    __builtin_unreachable();
-}
-
-void close_from(int first, int highest_descriptor) {
-#ifdef SYS_close_range
-    if (syscall(SYS_close_range, static_cast<unsigned>(first), ~0u, 0u) == 0) return;
-#endif
-    for (int fd = first; fd < highest_descriptor; ++fd) close(fd);
-}
-
-[[noreturn]] void program_main(const launch& how) {
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    execve(how.program, how.argv, environ);
-    leave(127);
-}
-
 bool write_status(int status) {
     return write(status_descriptor, &status, sizeof status) == static_cast<ssize_t>(sizeof status);
 }
 
 [[noreturn]] void relay_main(const launch& how) {
-    struct sigaction defaults {};
-    defaults.sa_handler = SIG_DFL;
-    sigemptyset(&defaults.sa_mask);
-    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-        sigaction(signal_number, &defaults, nullptr);  // SIGKILL and SIGSTOP refuse; harmless
-    }
-    if (dup2(how.input, 0) < 0) leave(1);
-    if (how.output >= 0 && dup2(how.output, 1) < 0) leave(1);
-    if (dup2(how.status, status_descriptor) < 0) leave(1);
-    if (fcntl(status_descriptor, F_SETFD, FD_CLOEXEC) != 0) leave(1);
-    close_from(status_descriptor + 1, how.highest_descriptor);
-
+    reset_signal_dispositions();
+    if (!arrange_descriptors(how, status_descriptor)) leave_child(1);
     const pid_t pid = vfork();
-    if (pid == 0) program_main(how);
-    if (pid < 0) leave(1);
+    if (pid == 0) become_program(how);
+    if (pid < 0) leave_child(1);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) leave(1);
+        if (errno != EINTR) leave_child(1);
     }
-    leave(write_status(status) ? 0 : 1);
-}
-
-bool children_reaped_by_kernel() {
-    struct sigaction current {};
-    if (sigaction(SIGCHLD, nullptr, &current) != 0) return false;
-    return current.sa_handler == SIG_IGN || (current.sa_flags & SA_NOCLDWAIT) != 0;
+    leave_child(write_status(status) ? 0 : 1);
 }
 
 }  // namespace

@@ -15,13 +15,15 @@
 namespace HVS {
 
 /// What the relay and the program need, prepared before the relay exists: both are copies of a
-/// threaded process, so between fork and exec they may only make system calls.
+/// threaded process (or run in its memory), so between their start and the exec they may only
+/// make system calls.
 struct launch {
-    const char* program;     ///< path for execve
-    char* const* argv;       ///< null-terminated
-    int input;               ///< becomes descriptor 0
-    int output;              ///< becomes descriptor 1, or -1 to keep the agent's
-    int status;              ///< writing end of the status pipe
+    const char* program;  ///< path for execve
+    char* const* argv;    ///< null-terminated
+    int input;            ///< becomes descriptor 0
+    int output;           ///< becomes descriptor 1, or -1 to keep the agent's
+    int status;  ///< the relay's own: the status pipe's writing end, or in a relay in the agent's
+                 ///< memory the output pipe's reading end (-1 without one)
     int highest_descriptor;  ///< bound for closing descriptors where close_range is missing
 };
 
