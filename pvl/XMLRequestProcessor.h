@@ -68,8 +68,8 @@ class XMLRequestProcessor {
 
     /// Parses `pvl` (read up to its first NUL). Text that is no XML leaves no transactions and is
     /// no failure. Throws `std::logic_error` for a missing required attribute or a "file-or-folder"
-    /// without text, `std::length_error` for a text above 1 MiB, and `boost::bad_lexical_cast`
-    /// for an "attr" that is no 16-bit number.
+    /// without text, `std::length_error` for a text above 1 MiB or more than 256 commands and
+    /// methods, and `boost::bad_lexical_cast` for an "attr" that is no 16-bit number.
     explicit XMLRequestProcessor(const std::string& pvl);
 
     XMLRequestProcessor(const XMLRequestProcessor&) = delete;

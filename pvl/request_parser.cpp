@@ -79,6 +79,23 @@ void parse_transactions(const XMLElement& root, std::vector<Transaction>& transa
     }
 }
 
+// The elements below the transactions and below those: the commands and what they carry out.
+std::size_t operations_in(const XMLElement& root) {
+    std::size_t count = 0;
+    for (const XMLElement* transaction = root.FirstChildElement(); transaction;
+         transaction = transaction->NextSiblingElement()) {
+        for (const XMLElement* command = transaction->FirstChildElement(); command;
+             command = command->NextSiblingElement()) {
+            ++count;
+            for (const XMLElement* method = command->FirstChildElement(); method;
+                 method = method->NextSiblingElement()) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
 }  // namespace
 
 void read_command_element(const XMLElement& element, XMLRequestProcessor::XSCommand& command) {
@@ -123,6 +140,11 @@ ParsedRequest parse_request(const std::string& text) {
     if (!root) {
         LOG(error) << "Cannot parse PVL!";
         return request;
+    }
+    if (const std::size_t operations = operations_in(*root); operations > max_document_operations) {
+        throw std::length_error("PVL document of " + std::to_string(operations) +
+                                " commands and methods refused: more than " +
+                                std::to_string(max_document_operations));
     }
     request.xmlns = required_attribute(*root, "xmlns:xs");
     request.src = required_attribute(*root, "src");

@@ -139,16 +139,16 @@ TEST_F(OversizedRequest, DocumentBeyondTheParsedLengthIsAnsweredAsFailed) {
         << err;
 }
 
-TEST_F(OversizedRequest, LongestDocumentOfCommandsIsAnsweredWithinTheBound) {
-    // Each command costs its response elements in the tree and in the printed reply. (The reply,
-    // some megabytes, is more than the loopback cloud takes; it is the memory that counts here.)
+TEST_F(OversizedRequest, DocumentOfMoreCommandsThanCarriedOutIsAnsweredAsFailed) {
+    // Each of them runs the router's tools: thousands would hold a worker for many minutes.
     const std::string document = document_of(
-        R"(<xs:get id="c#" resource-id="HealthInfo" resource-type="Health_Collection"/>)",
-        pvl::max_document_length);
+        R"(<xs:get id="c" resource-id="SystemInfo" resource-type="SystemInfo"/>)", 300 * 70);
     serve_then_check(remote_request("pvl", "g1", {"0", base64_encode(document)}, "alice:password",
                                     cloud.url("/reply")),
                      "", 0);
-    EXPECT_EQ(err.find("refused"), std::string::npos) << err;
+    EXPECT_NE(replies["g1"].find(R"(method="sendpvl" code="1")"), std::string::npos)
+        << replies["g1"];
+    EXPECT_NE(err.find(" commands and methods refused: more than 256"), std::string::npos) << err;
 }
 
 TEST_F(OversizedRequest, DocumentNestedDeeperThanTheReaderFollowsIsAnsweredEmpty) {

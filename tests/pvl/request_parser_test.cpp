@@ -185,6 +185,41 @@ TEST(RequestParser, RefusesADocumentLongerThanItReadsBeforeReadingIt) {
     }
 }
 
+TEST(RequestParser, RefusesADocumentOfMoreCommandsAndMethodsThanItCarriesOut) {
+    const std::string query =
+        R"(<xs:get id="c" resource-id="SystemInfo" resource-type="SystemInfo"/>)";
+    const std::string grab = R"(<m method="fs.grab"><p name="path">/nowhere</p></m>)";
+    std::string queries, grabs;
+    for (std::size_t i = 0; i < pvl::max_document_operations; ++i) queries += query;
+    for (std::size_t i = 1; i < pvl::max_document_operations; ++i) grabs += grab;
+    const std::string listing =
+        R"(<xs:get id="g" resource-id="FSGrabNode" resource-type="FSGrabNode">)";
+    const struct {
+        std::string document;
+        std::string refusal;  // "" when it is read
+    } cases[] = {
+        {one_transaction(queries), ""},
+        {one_transaction(queries + query),
+         "PVL document of 257 commands and methods refused: more than 256"},
+        // The methods count too, and no path of them is tested against the shares.
+        {one_transaction(listing + grabs + grab + "</xs:get>"),
+         "PVL document of 257 commands and methods refused: more than 256"},
+    };
+    for (const auto& c : cases) {
+        if (c.refusal.empty()) {
+            EXPECT_EQ(pvl::parse_request(c.document).transactions.at(0).commands.size(),
+                      pvl::max_document_operations);
+            continue;
+        }
+        try {
+            pvl::parse_request(c.document);
+            ADD_FAILURE() << "read: " << c.refusal;
+        } catch (const std::length_error& refusal) {
+            EXPECT_EQ(refusal.what(), c.refusal);
+        }
+    }
+}
+
 std::string listing_with_attr(const std::string& attr) {
     return file_command("FSGrabNode", R"(<m method="fs.grab"><p name="attr">)" + attr + "</p></m>");
 }
