@@ -28,6 +28,10 @@ struct samples {
 figure time_figure(const std::string& work, const samples& library, const std::string& tool,
                    const samples& yardstick, double ceiling_ratio);
 
+/// A time per item (the samples are per item) against a tool's, within `ceiling_ms` per item.
+figure per_item_time_figure(const std::string& work, const samples& library,
+                            const std::string& tool, const samples& yardstick, double ceiling_ms);
+
 /// Memory above the idle process, within `ceiling_mib`.
 figure memory_figure(const std::string& work, long long above_idle_kib, double ceiling_mib);
 

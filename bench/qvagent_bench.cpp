@@ -27,6 +27,7 @@ struct workload {
 
 const workload workloads[] = {
     {"upload of 1 GiB", bench::upload_figures},
+    {"upload of 500 files of 20 KB", bench::small_files_figures},
     {"PVL listing of 100,000 entries", bench::listing_figures},
     {"PVL copy of a 1 GiB file", bench::copy_figures},
     {"share collection of 20 shares", bench::share_collection_figures},
@@ -35,9 +36,11 @@ const workload workloads[] = {
 
 // What the figures are, printed under the table.
 const char* const method_note =
-    "Times are the best of five runs, each alternating with its yardstick. The upload and the\n"
+    "Times are the best of five runs, each alternating with its yardstick. The uploads and the\n"
     "tools are timed as whole processes, the upload and dd fed the same body through a pipe; a\n"
     "PVL request is timed inside a host that has loaded the library, as a daemon runs it.\n"
+    "Timed runs start the stand-in router's tools themselves; only the counts of tool runs come\n"
+    "from runs through counting wrappers.\n"
     "Memory above idle is the peak resident size during the work less the resident size just\n"
     "before it, the largest of the runs.\n";
 

@@ -15,6 +15,8 @@ std::string formatted(const char* format, double value) {
 
 std::string seconds_text(double seconds) { return formatted("%.3f s", seconds); }
 
+std::string milliseconds_text(double seconds) { return formatted("%.2f ms", seconds * 1000); }
+
 struct column {
     const char* title;
     std::string (*cell)(const figure&);
@@ -64,6 +66,16 @@ figure time_figure(const std::string& work, const samples& library, const std::s
             ratio,
             formatted("%.2f times", ceiling_ratio),
             yardstick.best() > 0 && ratio <= ceiling_ratio};
+}
+
+figure per_item_time_figure(const std::string& work, const samples& library,
+                            const std::string& tool, const samples& yardstick, double ceiling_ms) {
+    figure made = time_figure(work, library, tool, yardstick, 0);
+    made.measured = milliseconds_text(library.best());
+    made.yardstick = tool + " " + milliseconds_text(yardstick.best());
+    made.ceiling = formatted("%.0f ms", ceiling_ms);
+    made.within = library.best() * 1000 <= ceiling_ms;
+    return made;
 }
 
 figure memory_figure(const std::string& work, long long above_idle_kib, double ceiling_mib) {

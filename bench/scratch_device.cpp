@@ -70,9 +70,7 @@ ScratchDevice::ScratchDevice(const std::string& memory_folder)
     : root_(make_root(memory_folder)),
       old_path_(std::getenv("PATH") ? std::getenv("PATH") : "/bin:/usr/bin") {
     ::setenv("QVAGENT_ROOT", root_.c_str(), 1);
-    const std::string path =
-        root_ + "/bin:" + router_tools + ":" + QVAGENT_TOOLS_DIR + ":" + old_path_;
-    ::setenv("PATH", path.c_str(), 1);
+    ::setenv("PATH", tool_path(false).c_str(), 1);
     try {
         run_checked(
             {std::string(QVAGENT_SOURCE_DIR) + "/platform/router/make-scratch-router", root_});
@@ -92,10 +90,15 @@ void ScratchDevice::tear_down() const {
     fs::remove_all(root_, ignored);
 }
 
+std::string ScratchDevice::tool_path(bool counted) const {
+    return (counted ? root_ + "/bin:" : "") + router_tools + ":" + QVAGENT_TOOLS_DIR + ":" +
+           old_path_;
+}
+
 // Each wrapper notes its name and runs the real tool with PATH as it was without the wrappers,
 // so that a tool calling another is counted once.
 void ScratchDevice::wrap_tools() const {
-    const std::string inner_path = router_tools + ":" + QVAGENT_TOOLS_DIR + ":" + old_path_;
+    const std::string inner_path = tool_path(false);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(router_tools))
         names.push_back(entry.path().filename());
@@ -136,5 +139,11 @@ void ScratchDevice::forget_tool_runs() const {
     std::error_code ignored;
     fs::remove(root_ + "/tool_runs", ignored);
 }
+
+counted_tool_runs::counted_tool_runs(const ScratchDevice& device) : device_(device) {
+    ::setenv("PATH", device_.tool_path(true).c_str(), 1);
+}
+
+counted_tool_runs::~counted_tool_runs() { ::setenv("PATH", device_.tool_path(false).c_str(), 1); }
 
 }  // namespace bench

@@ -1,10 +1,11 @@
 #pragma once
 // A stand-in router on a memory file system, laid out by platform/router/make-scratch-router,
-// with every tool that the agent may start wrapped so that its runs are counted.
+// with every tool that the agent may start wrapped so that its runs can be counted.
 //
-// While the object lives, QVAGENT_ROOT names its folder and PATH starts with the wrappers, then
-// the stand-in tools and the nvram tool; children of the benchmark inherit both. The folder is
-// removed when the object goes. Not thread-safe: it changes the environment.
+// While the object lives, QVAGENT_ROOT names its folder and PATH starts with the stand-in tools
+// and the nvram tool (with the counting wrappers before them while a `counted_tool_runs` lives);
+// children of the benchmark inherit both. The folder is removed when the object goes. Not
+// thread-safe: it changes the environment.
 
 #include <string>
 
@@ -31,11 +32,26 @@ class ScratchDevice {
     void forget_tool_runs() const;
 
   private:
+    friend class counted_tool_runs;
+    std::string tool_path(bool counted) const;
     void wrap_tools() const;
     void tear_down() const;
 
     std::string root_;
     std::string old_path_;
+};
+
+/// While it lives, the children's tool runs go through the counting wrappers. Timed work runs
+/// without it: a wrapper is one more shell at every run, which a router does not start.
+class counted_tool_runs {
+  public:
+    explicit counted_tool_runs(const ScratchDevice& device);
+    ~counted_tool_runs();
+    counted_tool_runs(const counted_tool_runs&) = delete;
+    counted_tool_runs& operator=(const counted_tool_runs&) = delete;
+
+  private:
+    const ScratchDevice& device_;
 };
 
 }  // namespace bench

@@ -31,6 +31,7 @@ std::vector<figure> share_collection_figures(const bench_setup& setup) {
     const std::string answer = setup.device.root() + "/shares_answer.xml";
     write_text_file(document, pvl_document(share_collection_command()));
 
+    const counted_tool_runs counted(setup.device);
     int64_t largest = 0;
     std::string tools;
     for (int run = 0; run < setup.runs; ++run) {

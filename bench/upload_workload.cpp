@@ -62,7 +62,7 @@ std::vector<figure> upload_figures(const bench_setup& setup) {
         remove_entry(folder + "/dd.bin");
         yardstick.values.push_back(dd.seconds);
     }
-    return {time_figure(work + ", time", library, "dd bs=2M", yardstick, 1.75),
+    return {time_figure(work + ", time", library, "dd bs=2M", yardstick, 1.2),
             memory_figure(work + ", memory above idle", above_idle, 8)};
 }
 
