@@ -48,7 +48,7 @@ void copy_one_file(const fs::path& entry, fs::path target, durability durable, s
     }
     // A concurrent copy may take the free name first; the next free one serves as well.
     const file_copy_result copied =
-        copy_regular_file(entry, target, target_name::first_free, durable);
+        copy_regular_file(entry, target, target_name::first_free, durable, &shares);
     if (!copied.failure) {
         ++result.copied;
         return;

@@ -13,6 +13,7 @@
 #include "core/Log.h"
 #include "device/entry_paths.h"
 #include "device/share_test.h"
+#include "device/shared_folder.h"
 
 namespace HVS {
 namespace {
@@ -81,8 +82,14 @@ open_folder open_for_listing(const std::string& dir) {
 bool get_file_list(const std::string& dir, std::vector<File>& out) {
     if (holds_nul(dir) || !is_folder(dir)) return false;
     const open_folder folder = open_for_listing(dir);
-    // Links are rare on a USB volume: the shares are listed only at the first one.
+    // The caller tested the path; the folder really opened must lie in a share too, or a folder
+    // on the way swapped for a link since then would show what lies outside.
     share_test shares;
+    const std::optional<std::string> place = opened_place(dirfd(folder.get()));
+    if (!place || !shares.holds_real_place(*place)) {
+        LOG(error) << "The folder " << dir << " opened outside the shares; it is not listed";
+        return false;
+    }
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(folder.get());

@@ -11,13 +11,14 @@ namespace HVS {
 /// Appends to `out` one record per file or folder in the folder `dir`, in the order in which the
 /// file system lists them; `out` is not emptied first. Names beginning with "." are left out, and
 /// so is anything that is neither a regular file nor a folder. A symbolic link is listed as what
-/// it leads to, but only when that lies within the shares (the shares are listed once, at the
-/// first link); a dangling link is left out. `dir` is
-/// used as given: the caller has made its share test. An entry that cannot be examined is left
-/// out with an error record.
+/// it leads to, but only when that lies within the shares; a dangling link is left out. The
+/// caller has made its share test on `dir`; the folder as it was opened is tested once more (the
+/// shares are listed once), so that a folder swapped for a link in between shows nothing. An
+/// entry that cannot be examined is left out with an error record.
 ///
-/// False, with `out` untouched, when nothing is at `dir`, it is not a folder (links followed), or
-/// it holds a NUL byte. True otherwise, however many records were added. Throws
+/// False, with `out` untouched, when nothing is at `dir`, it is not a folder (links followed), it
+/// holds a NUL byte, or the folder opened lies outside the shares. True otherwise, however many
+/// records were added. Throws
 /// `boost::filesystem::filesystem_error` when `dir` cannot be examined for another reason than its
 /// absence, or cannot be opened or read; the records added before stay in `out`. Keeps no state:
 /// safe on any number of threads.

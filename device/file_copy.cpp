@@ -8,8 +8,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
+#include "core/Log.h"
 #include "device/new_file.h"
+#include "device/shared_folder.h"
 
 namespace HVS {
 namespace {
@@ -137,11 +140,19 @@ std::error_code flush_folder(const boost::filesystem::path& folder) {
 
 file_copy_result copy_regular_file(const boost::filesystem::path& source,
                                    const boost::filesystem::path& target, target_name naming,
-                                   durability durable) {
+                                   durability durable, share_test* shares) {
     file_copy_result result{{}, target};
     struct stat status;
     const unique_fd from = open_regular_file(source, status, result.failure);
     if (result.failure) return result;
+    if (shares) {
+        const std::optional<std::string> place = opened_place(from.get());
+        if (!place || !shares->holds_real_place(*place)) {
+            LOG(error) << "The file " << source << " opened outside the shares; it is not copied";
+            result.failure = std::make_error_code(std::errc::permission_denied);
+            return result;
+        }
+    }
     new_file made = create_target(target, naming, copy_mode(status.st_mode), result.failure);
     result.target = made.path;
     if (result.failure) return result;

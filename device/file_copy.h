@@ -4,6 +4,8 @@
 #include <boost/filesystem/path.hpp>
 #include <system_error>
 
+#include "device/share_test.h"
+
 namespace HVS {
 
 /// Where the copy lands: at the target exactly, or at the first free variant of its name.
@@ -22,11 +24,14 @@ struct file_copy_result {
 /// `target_name::exact` a taken target fails with `file_exists`. Never opens a pipe, device or
 /// socket: such a source fails with `not_supported`. Works between file systems, in the kernel
 /// where it can. A copy that fails leaves no file behind, so the target is whole or absent. The
-/// caller has made its share tests on both paths. Safe on any number of threads; a failure to
-/// examine a candidate name throws `boost::filesystem::filesystem_error`.
+/// caller has made its share tests on both paths; given `shares`, the source as it was opened
+/// must lie in a share's real folder too, or the copy fails with `permission_denied`: a folder on
+/// the way swapped for a link since the caller's test then reads nothing outside. Safe on any
+/// number of threads; a failure to examine a candidate name throws
+/// `boost::filesystem::filesystem_error`.
 file_copy_result copy_regular_file(const boost::filesystem::path& source,
                                    const boost::filesystem::path& target, target_name naming,
-                                   durability durable);
+                                   durability durable, share_test* shares = nullptr);
 
 /// Makes the entries of `folder` (names made, removed or renamed in it) lasting on the disk.
 [[nodiscard]] std::error_code flush_folder(const boost::filesystem::path& folder);

@@ -151,7 +151,8 @@ bool tree_copier::copy_subfolder(const fs::path& entry, const fs::path& target) 
 }
 
 void tree_copier::copy_file(const fs::path& entry, const fs::path& target) {
-    const file_copy_result copied = copy_regular_file(entry, target, target_name::exact, durable_);
+    const file_copy_result copied =
+        copy_regular_file(entry, target, target_name::exact, durable_, &shares_);
     if (!copied.failure) return;
     LOG(error) << "Cannot copy " << entry << " to " << copied.target << ": "
                << copied.failure.message();

@@ -8,6 +8,7 @@
 #include "device/free_names.h"
 #include "device/rename_no_replace.h"
 #include "device/share_test.h"
+#include "device/shared_folder.h"
 
 namespace fs = boost::filesystem;
 
@@ -25,6 +26,23 @@ bool move_by_copy(const std::string& name, const std::string& source,
     if (copied.copied != 1 || copied.failed > 0) return false;
     if (flush_folder(destination)) return false;
     return delete_file(name, source) == 150;
+}
+
+// Renames in the two folders as they were opened and found in shares, so that a folder on the
+// way swapped for a link since the share tests carries nothing in or out of the shares.
+std::error_code rename_between_shared_folders(const fs::path& entry, const fs::path& target,
+                                              share_test& shares) {
+    const folder_and_name from = split_entry(entry.string());
+    const folder_and_name to = split_entry(target.string());
+    if (!is_plain_name(from.name) || !is_plain_name(to.name))
+        return std::make_error_code(std::errc::invalid_argument);
+    std::error_code failure;
+    const unique_fd from_folder = open_shared_folder(from.folder, shares, failure);
+    if (!from_folder.valid()) return failure;
+    const unique_fd to_folder = open_shared_folder(to.folder, shares, failure);
+    if (!to_folder.valid()) return failure;
+    return rename_no_replace_at(place_in{from_folder.get(), from.name.c_str()},
+                                place_in{to_folder.get(), to.name.c_str()});
 }
 
 step refuse_source(const fs::path& entry) {
@@ -49,7 +67,7 @@ step move_entry(const std::string& name, const std::string& source, const std::s
                    << " has no read permissions";
         return step::stop;
     }
-    const std::error_code failure = rename_no_replace(*entry, target);
+    const std::error_code failure = rename_between_shared_folders(*entry, target, shares);
     if (!failure) return step::done;
     if (failure == std::errc::cross_device_link) {
         LOG(debug) << "Cannot 'rename' - file is on another share";

@@ -81,6 +81,12 @@ std::list<share> with_reached_folders(std::list<share> listed) {
     return listed;
 }
 
+bool grants_real_place(const check_rules& rules, const std::list<share>& listed,
+                       const std::string& owner, const std::string& user,
+                       const std::string& place) {
+    return walk(rules, with_reached_folders(listed), user, owner, place, false) == verdict::grant;
+}
+
 bool check(const check_rules& rules, const std::list<share>& listed, const std::string& owner,
            const std::string& user, const std::string& path) {
     if (path.find('\0') != std::string::npos) {
@@ -99,9 +105,7 @@ bool check(const check_rules& rules, const std::list<share>& listed, const std::
     // The text may pass through links that lead elsewhere: the place really reached must be
     // granted as well.
     const std::optional<std::string> reached = reached_path(path);
-    if (reached &&
-        walk(rules, with_reached_folders(listed), user, owner, *reached, false) == verdict::grant)
-        return true;
+    if (reached && grants_real_place(rules, listed, owner, user, *reached)) return true;
     LOG(error) << rules.name << " - path leads out of the shares: " << shown;
     return false;
 }
@@ -118,6 +122,10 @@ std::list<std::string> folder_places(const share& listed) {
 }
 
 }  // namespace
+
+bool lies_in_real_share_folder(const std::list<share>& listed, const std::string& place) {
+    return grants_real_place(read_rules, listed, "", "", place);
+}
 
 bool holds_share_folder(const std::list<share>& listed, const std::string& path) {
     const std::optional<std::string> entry = reached_entry(path);

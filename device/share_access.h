@@ -19,6 +19,11 @@ enum class access_kind { read, write };
 bool may_access(access_kind kind, const std::list<share>& listed, const std::string& owner,
                 const std::string& user, const std::string& path);
 
+/// True when `place`, a place as the kernel names it (every link resolved, as `reached_path`
+/// gives it), lies in the real folder of one of `listed` that has an access list: the share test
+/// with no user, without its lexical half, for a place that no text of the caller's spells.
+bool lies_in_real_share_folder(const std::list<share>& listed, const std::string& place);
+
 /// True when the entry at `path` is the folder of one of `listed` or holds one, judged by where
 /// it really lies: every link on the way followed but a link that is the last element (that link
 /// is the entry itself). A share's folder counts where it is listed and where its own links lead.

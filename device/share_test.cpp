@@ -15,6 +15,10 @@ bool share_test::holds(const std::string& path) {
     return shares::may_access(shares::access_kind::read, listed(), "", "", path);
 }
 
+bool share_test::holds_real_place(const std::string& place) {
+    return shares::lies_in_real_share_folder(listed(), place);
+}
+
 bool share_test::holds_a_share_folder(const std::string& path) {
     return shares::holds_share_folder(listed(), path);
 }

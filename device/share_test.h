@@ -19,6 +19,10 @@ class share_test {
   public:
     bool holds(const std::string& path);
 
+    /// True when `place`, a place as the kernel names an open folder, lies in a share's real
+    /// folder (see `shares::lies_in_real_share_folder`).
+    bool holds_real_place(const std::string& place);
+
     /// True when the entry at `path` is a share's folder or holds one (see
     /// `shares::holds_share_folder`): no file operation may rename, move or remove it.
     bool holds_a_share_folder(const std::string& path);

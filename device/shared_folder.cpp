@@ -37,7 +37,7 @@ unique_fd open_shared_folder(const std::string& folder, share_test& shares,
         return {};
     }
     const std::optional<std::string> place = opened_place(fd.get());
-    if (!place || !shares.holds(*place)) {
+    if (!place || !shares.holds_real_place(*place)) {
         LOG(error) << "The folder " << folder << " opened outside the shares, at "
                    << place.value_or("an unknown place") << "; it is left alone";
         failure = std::make_error_code(std::errc::permission_denied);

@@ -26,18 +26,20 @@ std::map<std::string, std::tuple<File::Type, std::uint64_t, std::time_t>> by_nam
     return listed;
 }
 
-TEST(Listing, GivesKindSizeAndTimeOfFilesAndFoldersButNoHiddenOrOtherEntries) {
-    ScratchFolder scratch;
-    write_file(scratch / "report.pdf", "12345");
-    fs::create_directory(scratch / "Photos");
-    write_file(scratch / ".profile", "hidden");
-    fs::create_directory(scratch / ".cache");
-    ASSERT_EQ(::mkfifo((scratch / "pipe").c_str(), 0600), 0);
-    fs::last_write_time(scratch / "report.pdf", 1500000000);
-    fs::last_write_time(scratch / "Photos", 1400000000);
+// Folders of shares: a listing shows only what lies in the shares.
+using ListingInAShare = SharedFolders;
+
+TEST_F(ListingInAShare, GivesKindSizeAndTimeOfFilesAndFoldersButNoHiddenOrOtherEntries) {
+    write_file(music + "/report.pdf", "12345");
+    fs::create_directory(music + "/Photos");
+    write_file(music + "/.profile", "hidden");
+    fs::create_directory(music + "/.cache");
+    ASSERT_EQ(::mkfifo((music + "/pipe").c_str(), 0600), 0);
+    fs::last_write_time(music + "/report.pdf", 1500000000);
+    fs::last_write_time(music + "/Photos", 1400000000);
 
     std::vector<File> records;
-    ASSERT_TRUE(HVS::get_file_list(scratch.path(), records));
+    ASSERT_TRUE(HVS::get_file_list(music, records));
 
     using entry = std::tuple<File::Type, std::uint64_t, std::time_t>;
     const std::map<std::string, entry> expected = {
@@ -84,17 +86,26 @@ TEST_F(ListingOfLinks, ListsTheSharesOnceForAllItsLinks) {
     EXPECT_EQ(share_listings(), 1u);
 }
 
-TEST(Listing, AppendsToWhatTheListHolds) {
-    ScratchFolder scratch;
-    write_file(scratch / "a", "");
+TEST_F(ListingInAShare, AppendsToWhatTheListHolds) {
+    write_file(music + "/a", "");
     std::vector<File> records(1);
     records.front().name = "earlier";
-    ASSERT_TRUE(HVS::get_file_list(scratch.path(), records));
-    ASSERT_TRUE(HVS::get_file_list(scratch.path(), records));
+    ASSERT_TRUE(HVS::get_file_list(music, records));
+    ASSERT_TRUE(HVS::get_file_list(music, records));
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].name, "earlier");
     EXPECT_EQ(records[1].name, "a");
     EXPECT_EQ(records[2].name, "a");
+}
+
+TEST_F(ListingInAShare, IsFalseAndAddsNothingForAFolderOutsideTheShares) {
+    write_file(outside + "/secret", "x");
+    fs::create_symlink(outside, music + "/out");
+    for (const std::string& dir : {outside, music + "/out", volume}) {
+        std::vector<File> records(2);
+        EXPECT_FALSE(HVS::get_file_list(dir, records)) << dir;
+        EXPECT_EQ(records.size(), 2u) << dir;
+    }
 }
 
 TEST(Listing, IsFalseAndAddsNothingWhereNoFolderIs) {

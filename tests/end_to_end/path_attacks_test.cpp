@@ -364,12 +364,14 @@ class SwappedFolders : public PathAttacks {
         write_file(music + "/victim/secret", "the share's own");
     }
 
-    // Runs `commands` with music/victim swapped for a link to the outside folder at the first
-    // open or look at an entry named `trigger`.
-    answered run_swapped(const std::string& trigger, const std::vector<file_command>& commands) {
+    // Runs `commands` with music/victim swapped for a link to the outside folder at an open or
+    // look at an entry named `trigger`, the first one after `skip` of them.
+    answered run_swapped(const std::string& trigger, const std::vector<file_command>& commands,
+                         int skip = 0) {
         const HostRun run = run_host({"local", "pvl", "0", document({commands})}, "",
                                      {{"LD_PRELOAD", SWAP_ON_USE},
                                       {"SWAP_NAME", trigger},
+                                      {"SWAP_SKIP", std::to_string(skip)},
                                       {"SWAP_PATH", music + "/victim"},
                                       {"SWAP_TARGET", outside}});
         EXPECT_EQ(run.err.find("swap_on_use"), std::string::npos) << run.err;
@@ -387,7 +389,7 @@ TEST_F(SwappedFolders, RemovingATreeNeverFollowsALinkSwappedIntoIt) {
     EXPECT_EQ(tree_contents(outside), outside_before);
 }
 
-TEST_F(SwappedFolders, NothingOutsideIsRemovedRenamedOrMadeThroughASwappedParent) {
+TEST_F(SwappedFolders, NothingOutsideIsRemovedRenamedMovedOrMadeThroughASwappedParent) {
     const struct {
         const char* trigger;
         file_command command;
@@ -399,11 +401,37 @@ TEST_F(SwappedFolders, NothingOutsideIsRemovedRenamedOrMadeThroughASwappedParent
           "fs.rename",
           {{"old-path", music + "/victim/secret"}, {"new-name", "moved"}}}},
         {"made", {"FSMkdir", "fs.mkdir", {{"path", music + "/victim/made"}}}},
+        {"secret",
+         {"FSMv",
+          "fs.mv",
+          {{"file-or-folder", "secret"},
+           {"from-folder", music + "/victim"},
+           {"to-folder", photos}}}},
     };
     for (const auto& row : rows) {
         lay_out_victim();
         run_swapped(row.trigger, {row.command});
         ASSERT_EQ(tree_contents(outside), outside_before) << row.command.method;
+    }
+}
+
+// Nothing outside is read into a reply or a share through a folder swapped after the test.
+TEST_F(SwappedFolders, NothingOutsideIsListedOrCopiedThroughASwappedParent) {
+    const answered listing =
+        run_swapped("victim", {{"FSGrabNode", "fs.grab", {{"path", music + "/victim"}}}});
+    EXPECT_EQ(listing.text.find("secret"), std::string::npos) << listing.text;
+
+    lay_out_victim();
+    // The look after the share test of the entry.
+    run_swapped("secret",
+                {{"FSCp",
+                  "fs.cp",
+                  {{"file-or-folder", "secret"},
+                   {"from-folder", music + "/victim"},
+                   {"to-folder", photos}}}},
+                1);
+    for (const auto& [name, content] : tree_contents(photos)) {
+        EXPECT_NE(content, "file: secret") << name;
     }
 }
 

@@ -6,6 +6,7 @@
 //                creation triggers the swap
 //   SWAP_PATH    the folder that is moved aside (to SWAP_PATH.away) and replaced by the link
 //   SWAP_TARGET  where the link leads
+//   SWAP_SKIP    how many such calls to let pass first (0 when not set)
 //
 // It acts only in the host program itself (not in the tools the host starts), and only once.
 
@@ -40,6 +41,9 @@ static void swap_if_named(const char* path) {
     const char* last = strrchr(path, '/');
     last = last ? last + 1 : path;
     if (strcmp(last, name) != 0 || !is_the_host()) return;
+    static int passed;
+    const char* skip = getenv("SWAP_SKIP");
+    if (skip && passed++ < atoi(skip)) return;
     swapped = 1;
     char away[4096];
     snprintf(away, sizeof away, "%s.away", folder);
