@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/filesystem.hpp>
+#include <boost/thread/thread.hpp>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -72,19 +74,24 @@ int connections_of(pid_t pid, int port) {
 }
 
 // While the cloud keeps silent, the requests beyond the worker limit wait their turn: the host
-// holds no more threads or connections than that, and every request posts in the end.
+// holds no more workers or connections than that, and every request posts in the end.
 TEST_F(Serve, HoldsNoMoreWorkersOrConnectionsThanItsLimitWhileTheCloudKeepsSilent) {
     const int limit = hv::pool::thread_pool::worker_limit();
     const int requests = 3 * limit;
     const SilentServer silent;
+    const auto request = [&](int i) {
+        return system_facts_request("g" + std::to_string(i), "alice:password", silent.url()) + "\n";
+    };
     HostProcess host({"serve"});
-    for (int i = 0; i < requests; ++i) {
-        host.write_input(
-            system_facts_request("g" + std::to_string(i), "alice:password", silent.url()) + "\n");
-    }
-    std::vector<int> posts;
-    for (int i = 0; i < limit; ++i) posts.push_back(silent.take_post());
-    EXPECT_LE(threads_of(host.pid()), limit + 1);  // its main thread and the workers
+    host.write_input(request(0));
+    std::vector<int> posts{silent.take_post()};
+    // The pool has started its first workers; the process's other threads (the host's own and
+    // any that a sanitizer or an emulator runs) stay as they are from here on.
+    const int first_workers = std::max(1, static_cast<int>(boost::thread::hardware_concurrency()));
+    const int other_threads = threads_of(host.pid()) - first_workers;
+    for (int i = 1; i < requests; ++i) host.write_input(request(i));
+    while (static_cast<int>(posts.size()) < limit) posts.push_back(silent.take_post());
+    EXPECT_EQ(threads_of(host.pid()) - other_threads, limit);
     EXPECT_EQ(connections_of(host.pid(), silent.port()), limit);
 
     // A post answered by a closed connection fails, and its worker takes the next request.

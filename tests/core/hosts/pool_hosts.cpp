@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/thread/thread.hpp>
 #include <future>
 #include <memory>
@@ -125,20 +126,26 @@ int pool_survives_throwing_tasks(const arguments&) {
 // started for them.
 int pool_holds_tasks_beyond_its_limit(const arguments&) {
     const int limit = thread_pool::worker_limit();
-    const int base = thread_count();
     std::promise<void> gate;
     const auto go = gate.get_future().share();
     std::atomic<int> started{0};
     std::atomic<int> done{0};
-    for (int i = 0; i < limit + 100; ++i) {
+    const auto submit = [&] {
         thread_pool::instance()->call([&started, &done, go] {
             ++started;
             go.wait();
             ++done;
         });
-    }
+    };
+    // Once the first task runs, the pool has its first workers, and the process's other threads
+    // (a sanitizer's among them) stay as they are.
+    submit();
+    if (!eventually([&] { return started == 1; })) return failed("the first task never ran");
+    const int first_workers = std::max(1, static_cast<int>(boost::thread::hardware_concurrency()));
+    const int other_threads = thread_count() - first_workers;
+    for (int i = 1; i < limit + 100; ++i) submit();
     // Threads start within `call`, so the count is final here.
-    const int threads = thread_count() - base;
+    const int threads = thread_count() - other_threads;
     const bool limit_started = eventually([&] { return started == limit; });
     gate.set_value();
     if (threads != limit) {
