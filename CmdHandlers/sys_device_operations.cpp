@@ -5,6 +5,7 @@
 
 #include "CmdHandlers/command_arguments.h"
 #include "CmdHandlers/sys_operations.h"
+#include "CmdHandlers/token_creation.h"
 #include "core/Log.h"
 #include "device/local_access.h"
 #include "device/run_tool.h"
@@ -30,14 +31,17 @@ void init_local_session(Transaction& transaction, const command_arguments& argum
     const auto token = name ? arguments.argument(2) : std::nullopt;
     if (!token) return missing_arguments_of_update(result);
     LOG(debug) << "syscmd:initlocalsession " << *name << " and token ";
-    if (Token::CreateToken(*name, *token)) {
-        HVS::set_porvik_allow_origin();
-        transaction.setCode(CODE_OK);
-        result = "success";
-    } else {
+    const auto session = create_session(*name, *token);
+    // The local side refuses a page from an origin it was not told of: such a session is of no
+    // use, and goes again.
+    if (session && !HVS::set_porvik_allow_origin()) {
+        Token::RemoveToken(*session);
         transaction.setCode(CODE_FAILED);
         result = "failure";
+        return;
     }
+    transaction.setCode(session ? CODE_OK : CODE_FAILED);
+    result = session ? "success" : "failure";
 }
 
 void add_remote_user(Transaction& transaction, const command_arguments& arguments,

@@ -1,3 +1,5 @@
+#include "CmdHandlers/token_creation.h"
+
 #include <qvagent/Token.h>
 #include <unistd.h>
 
@@ -61,14 +63,15 @@ bool create_timestamp_list(const std::string& name) {
 
 }  // namespace
 
-bool Token::CreateToken(const std::string& user, const std::string& token) {
+std::optional<boost::filesystem::path> create_session(const std::string& user,
+                                                      const std::string& token) {
     if (!fits_a_line(user) || !fits_a_line(token)) {
         LOG(error) << "Cannot create token: empty token or user, or one holding a line break";
-        return false;
+        return std::nullopt;
     }
     create_token_folder();
     const auto lock = token_folder_lock::acquire();
-    if (!lock) return false;
+    if (!lock) return std::nullopt;
 
     const std::string segment =
         std::to_string(draw_prefix()) + "_" + std::to_string(get_local_timestamp());
@@ -78,17 +81,21 @@ bool Token::CreateToken(const std::string& user, const std::string& token) {
     HVS::unique_fd fd = HVS::create_new_file(path, 0600, failure);
     if (!fd.valid()) {
         LOG(error) << "Cannot open file for token";
-        return false;
+        return std::nullopt;
     }
     if (!write_all(fd, token + "\n" + user + "\n")) {
         LOG(error) << "Cannot write file for token";
         remove_quietly(path);
-        return false;
+        return std::nullopt;
     }
     LOG(debug) << "Trying ot create vector for tokens..." << segment;
     if (!create_timestamp_list(segment)) {
         remove_quietly(path);
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return path;
+}
+
+bool Token::CreateToken(const std::string& user, const std::string& token) {
+    return create_session(user, token).has_value();
 }

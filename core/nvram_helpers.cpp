@@ -32,7 +32,8 @@ bool nvram_get_value(const std::string& key, std::string& out) {
 }
 
 int nvram_set_value(const std::string& key, const std::string& value) {
-    nvram_set(key.c_str(), value.c_str());
+    const int stored = nvram_set(key.c_str(), value.c_str());
+    if (stored != 0) return stored;
     return nvram_commit();
 }
 

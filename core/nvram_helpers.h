@@ -9,7 +9,8 @@
 /// Missing key: false, `out` unchanged. Present (also empty): `out` = the value, true.
 bool nvram_get_value(const std::string& key, std::string& out);
 
-/// Stores the value and commits it at once; returns the commit's result.
+/// Stores the value and commits it at once: 0 when both succeeded, else the result of the first
+/// that failed (the value is then not stored).
 int nvram_set_value(const std::string& key, const std::string& value);
 
 /// Missing key: false, `out` unchanged. Present: true, `out` = the number the value starts with

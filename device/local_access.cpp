@@ -27,15 +27,17 @@ std::optional<std::string> allowed_origin(std::string_view fetch_url) {
     return "http://" + std::string(fetch_url.substr(host_start, host_end - host_start));
 }
 
-void set_porvik_allow_origin() {
+bool set_porvik_allow_origin() {
     std::string fetch_url;
     nvram_get_value("quorvane_fetch_url", fetch_url);
     const auto origin = allowed_origin(fetch_url);
     if (!origin) {
         LOG(error) << "Invalid quorvane_fetch_url! Cannot parse it.";
-        return;
+        return true;
     }
-    nvram_set_value(allow_origin_key, *origin);
+    if (nvram_set_value(allow_origin_key, *origin) == 0) return true;
+    LOG(error) << "Cannot store the allowed origin";
+    return false;
 }
 
 std::string get_porvik_allowed_origin() {

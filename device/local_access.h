@@ -2,8 +2,8 @@
 // The local-access (porvik) switches kept in nvram, and the restart of the remote-access daemon
 // after a change of its users.
 //
-// Everything lives in nvram and is read at every call; any thread, no lock; failures are only
-// logged, nothing throws.
+// Everything lives in nvram and is read at every call; any thread, no lock; failures are logged
+// (a store that fails is answered, too), nothing throws.
 
 #include <qvagent/local_access.h>
 
@@ -17,8 +17,9 @@ namespace HVS {
 bool use_porvik();
 
 /// Stores "http://" and the host part of nvram "quorvane_fetch_url" as the allowed origin; a
-/// URL that cannot be parsed is logged and leaves the stored origin as it was.
-void set_porvik_allow_origin();
+/// URL that cannot be parsed is logged and leaves the stored origin as it was. False, with an
+/// error record, only when the origin could not be stored.
+bool set_porvik_allow_origin();
 
 /// Runs the remote-access daemon's start script (in the folder that nvram "remote_path" names)
 /// and waits for it, but only while the daemon runs.

@@ -40,7 +40,10 @@ bool add_remote_user(const std::string& name) {
     {
         std::lock_guard<std::mutex> hold(remote_users_lock());
         const std::string value = stored_list();
-        nvram_set_value(remote_users_string, value.empty() ? name : value + "," + name);
+        if (nvram_set_value(remote_users_string, value.empty() ? name : value + "," + name) != 0) {
+            LOG(error) << "Cannot store the remote users";
+            return false;
+        }
     }
     HVS::restart_remote();
     return true;
@@ -54,7 +57,10 @@ bool remove_remote_user(const std::string& name) {
             if (listed != name) kept.append(listed).append(",");
         }
         if (!kept.empty()) kept.pop_back();
-        nvram_set_value(remote_users_string, kept);
+        if (nvram_set_value(remote_users_string, kept) != 0) {
+            LOG(error) << "Cannot store the remote users";
+            return false;
+        }
     }
     HVS::restart_remote();
     return true;
@@ -62,8 +68,7 @@ bool remove_remote_user(const std::string& name) {
 
 bool remove_remote_users() {
     std::lock_guard<std::mutex> hold(remote_users_lock());
-    nvram_set_value(remote_users_string, "");
-    return true;
+    return nvram_set_value(remote_users_string, "") == 0;
 }
 
 }  // namespace HVS::users

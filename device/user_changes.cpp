@@ -99,8 +99,8 @@ int remove_user(const std::string& name) {
                                            std::string(words::user_id_option), name};
     LOG(debug) << "delete user command : " << loggable_command(argv);
     const int status = HVS::run_tool(argv);
-    remove_remote_user(name);
-    return status;
+    const bool unlisted = remove_remote_user(name);
+    return status != 0 || unlisted ? status : -1;
 }
 
 int add_user_by_email(const std::string& email) {

@@ -9,6 +9,7 @@
 // when no process could be started or the arguments were refused, else the wait status of the
 // tool. No log record carries a password, a password hash or the invitation password.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,8 @@ int update_user_using_nthashed_password(const std::string& name, const std::stri
                                         const std::string& email);
 
 /// Removes the user, then removes the name from the remote users whatever the tool gave (which
-/// restarts the remote-access daemon). Returns the tool's status.
+/// restarts the remote-access daemon). Returns the tool's status, or -1 when the tool succeeded
+/// but the remote users could not be stored.
 int remove_user(const std::string& name);
 
 /// Records an invitation entry for the address; restarts the remote-access daemon on success.
@@ -44,6 +46,10 @@ int add_user_by_email(const std::string& email);
 /// The users of the tool's listing, in its order. The registration owner gets the id "1", the
 /// others "101", "102", ... in list order. Invitations never appear. Empty when the tool fails.
 std::vector<user> list_users();
+
+/// As list_users, but nothing (with an error record) when the tool fails: for a change that
+/// must not take a failed listing for one without users.
+std::optional<std::vector<user>> read_users();
 
 /// The invitation entries of the tool's listing, in its order, each with an empty id.
 std::vector<user> list_invited_by_email_users();
@@ -59,16 +65,19 @@ bool is_user_registered(const std::string& name);
 
 /// Appends the name to the remote users and restarts the remote-access daemon; true. A name
 /// holding "," would forge entries: refused with an error record and false, nothing written.
+/// False with an error record, the daemon not restarted, when the list cannot be stored.
 bool add_remote_user(const std::string& name);
 
 /// The remote users, split at "," (adjacent commas merged, empty ends kept).
 std::vector<std::string> list_remote_users();
 
 /// Removes every copy of the name (exact comparison), writes the list and restarts the
-/// remote-access daemon, also when the name was not there; true.
+/// remote-access daemon, also when the name was not there; true. False with an error record,
+/// the daemon not restarted, when the list cannot be stored.
 bool remove_remote_user(const std::string& name);
 
-/// Empties the remote users without restarting the daemon; true.
+/// Empties the remote users without restarting the daemon; true, or false when the empty list
+/// cannot be stored.
 bool remove_remote_users();
 
 /// Always an empty list.
