@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <boost/filesystem/operations.hpp>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/Log.h"
@@ -88,17 +89,28 @@ void add_protocols(std::vector<std::string>& arguments, const share& request,
     finish_arguments(arguments, named);
 }
 
-// A folder there is used, nothing there is created; anything else (a link too) takes the name.
-bool prepare_share_folder(const std::string& folder) {
+// A folder there is used (false), nothing there is created (true); anything else (a link too)
+// takes the name (nothing).
+std::optional<bool> prepare_share_folder(const std::string& folder) {
     namespace fs = boost::filesystem;
     const fs::file_status status = fs::symlink_status(folder);
-    if (fs::is_directory(status)) return true;
+    if (fs::is_directory(status)) return false;
     if (fs::exists(status)) {
         LOG(error) << "cannot create directory for share - there is a file with the same name.";
+        return std::nullopt;
+    }
+    if (!fs::create_directories(folder)) {
+        LOG(error) << "cannot create directory for share.\n";
         return false;
     }
-    if (!fs::create_directories(folder)) LOG(error) << "cannot create directory for share.\n";
     return true;
+}
+
+// Only an empty folder goes: nothing can have been put in it yet, but if something was, it stays.
+void remove_made_folder(const std::string& folder) {
+    boost::system::error_code failure;
+    boost::filesystem::remove(folder, failure);
+    if (failure) LOG(error) << "Cannot remove the folder made for the share: " << failure.message();
 }
 
 bool run_share_tool(const std::vector<std::string>& arguments) {
@@ -131,21 +143,28 @@ bool add_share(const share& request) {
         LOG(error) << "HVS::shares::add_share : drive is empty " << volume_id->second;
         return false;
     }
-    const std::vector<users::user> listed = users::list_users();
+    const auto listed = users::read_users();
+    if (!listed) return false;
     std::vector<std::string> arguments{
         std::string(words::share_add),
         std::string(words::local_path_option) + volume->drive + share_name + "\\",
         std::string(words::share_name_option) + share_name};
     add_protocols(arguments, request,
-                  [&](const protocol& each) { return lists_for_adding(each, listed); });
+                  [&](const protocol& each) { return lists_for_adding(each, *listed); });
     LOG(debug) << "share_add: " << command_text(arguments);
-    if (!prepare_share_folder(volume->fs_path + "/" + share_name)) return false;
-    return run_share_tool(arguments);
+    const std::string folder = volume->fs_path + "/" + share_name;
+    const std::optional<bool> made = prepare_share_folder(folder);
+    if (!made) return false;
+    if (run_share_tool(arguments)) return true;
+    // A folder made for a share that did not come about would stay as a stray on the volume.
+    if (*made) remove_made_folder(folder);
+    return false;
 }
 
 bool edit_share(const share& request) {
     LOG(debug) << "entered edit_share: " << request.name;
-    const std::vector<users::user> listed = users::list_users();
+    const auto listed = users::read_users();
+    if (!listed) return false;
     const std::string& current = request.id;
     const share found = get_share(current);
     if (found.path.empty()) {
@@ -158,7 +177,7 @@ bool edit_share(const share& request) {
                                        std::string(words::local_path_option) + found.local_path,
                                        std::string(words::share_name_option) + current};
     add_protocols(arguments, request,
-                  [&](const protocol& each) { return lists_for_editing(each, listed, owner); });
+                  [&](const protocol& each) { return lists_for_editing(each, *listed, owner); });
     LOG(debug) << "share_edit command: " << command_text(arguments);
     return run_share_tool(arguments);
 }

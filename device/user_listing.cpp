@@ -10,15 +10,13 @@
 namespace HVS::users {
 namespace {
 
-std::string user_tool_listing() {
-    const std::string command = std::string(words::user_tool) + " " + std::string(words::user_list);
-    return HVS::exec_ext_app(command.c_str(), true);
+HVS::child_result user_tool_listing() {
+    return HVS::run_child({{std::string(words::user_tool), std::string(words::user_list)},
+                           HVS::child_output::capture,
+                           std::nullopt});
 }
 
-}  // namespace
-
-std::vector<user> list_users() {
-    const std::string output = user_tool_listing();
+std::vector<user> users_of(const std::string& output) {
     const std::string owner = HVS::get_quorvane_registration_owner();
     try {
         LOG(debug) << "users command output: " << loggable_user_output(output);
@@ -31,8 +29,21 @@ std::vector<user> list_users() {
     return users;
 }
 
+}  // namespace
+
+std::vector<user> list_users() { return users_of(user_tool_listing().output); }
+
+std::optional<std::vector<user>> read_users() {
+    const HVS::child_result listing = user_tool_listing();
+    if (listing.status != 0) {
+        LOG(error) << "Cannot list the users: the user tool gave " << listing.status;
+        return std::nullopt;
+    }
+    return users_of(listing.output);
+}
+
 std::vector<user> list_invited_by_email_users() {
-    return parse_invitation_lines(user_tool_listing());
+    return parse_invitation_lines(user_tool_listing().output);
 }
 
 bool compare_predicate(unsigned char a, unsigned char b) {

@@ -137,10 +137,13 @@ TEST_P(ShareRoundTrip, HandsShellCharactersToTheToolUnchanged) {
     EXPECT_EQ(all[2], (arguments{"-delete_share", "-shareName=odd"}));
 }
 
-TEST_P(ShareRoundTrip, ReportsAFailingToolAndKeepsTheFolderItMade) {
+TEST_P(ShareRoundTrip, ReportsAFailingToolAndTakesBackOnlyTheFolderItMade) {
     router.replace_tool("nasctl_shares", "[ \"$1\" = -list_shares ] || exit 1\n" + recorder);
     EXPECT_FALSE(HVS::shares::add_share(addition("usb0", "films", {})));
-    EXPECT_TRUE(fs::is_directory(router.volume(0) + "/films"));
+    EXPECT_FALSE(fs::exists(router.volume(0) + "/films"));
+    fs::create_directory(router.volume(0) + "/series");
+    EXPECT_FALSE(HVS::shares::add_share(addition("usb0", "series", {})));
+    EXPECT_TRUE(fs::is_directory(router.volume(0) + "/series"));
     EXPECT_FALSE(HVS::shares::edit_share(edition("music", {})));
     EXPECT_FALSE(HVS::shares::delete_share("music"));
     EXPECT_EQ(HVS::shares::list_shares().size(), 3u);
