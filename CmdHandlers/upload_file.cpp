@@ -73,6 +73,18 @@ bool upload_file::close() {
     return written;
 }
 
+void upload_file::discard() {
+    fd.reset();
+    used = 0;
+    run_begin = run_end = nullptr;
+    if (name.empty()) return;
+    if (::unlink(name.c_str()) != 0) {
+        LOG(error) << "Cannot remove the uploaded file " << name
+                   << " after a lost write: " << std::generic_category().message(errno);
+    }
+    name.clear();
+}
+
 bool upload_file::write_all(const char* at, std::size_t length) {
     while (length > 0) {
         const ssize_t written = ::write(fd.get(), at, length);

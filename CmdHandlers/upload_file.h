@@ -40,6 +40,9 @@ class upload_file {
     /// each with an error record. The file is closed afterwards in every case.
     bool close();
 
+    /// Closes the file and removes it: after a lost write it would pass for the whole file.
+    void discard();
+
   private:
     bool extends_run(const char* at) const;
     bool stage(const char* at, std::size_t length);

@@ -141,7 +141,7 @@ int upload_parts::par_data(const char* at, std::size_t length) {
         return 0;
     }
     if (output.add(at, length)) return 0;
-    output.close();
+    output.discard();
     return stop();
 }
 
@@ -152,12 +152,11 @@ int upload_parts::part_data_end() {
     switch (ended) {
         case PART_FILE:
             if (!output.is_open()) break;
-            if (!output.flush()) {
-                output.close();
+            LOG(debug) << "closing file!";
+            if (!output.close()) {
+                output.discard();
                 return stop();
             }
-            LOG(debug) << "closing file!";
-            output.close();
             break;
         case PART_EMPTYFOLDER:
             make_emptyfolder(folder);
@@ -181,7 +180,7 @@ void upload_parts::begin_step(const char* chunk, std::size_t length) {
 
 bool upload_parts::end_step() {
     if (!output.is_open() || output.flush()) return true;
-    output.close();
+    output.discard();
     failed = true;
     return false;
 }

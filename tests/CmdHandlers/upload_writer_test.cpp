@@ -217,7 +217,7 @@ TEST_F(UploadWriter, ReadsNothingAsCommandsAfterARefusedByte) {
     EXPECT_TRUE(records.contains("Stop uploading."));
 }
 
-TEST_F(UploadWriter, WritesNothingMoreAfterALostWrite) {
+TEST_F(UploadWriter, WritesNothingMoreAfterALostWriteAndLeavesNoHalfFile) {
     const std::string body =
         stream({path(music + "/"), file("big.bin", random_bytes(20000)), zerofile("after.txt")});
     std::vector<int> results;
@@ -226,7 +226,7 @@ TEST_F(UploadWriter, WritesNothingMoreAfterALostWrite) {
         return results == std::vector<int>{3000, -1, -1, -1};
     }));
     EXPECT_FALSE(fs::exists(music + "/after.txt"));
-    EXPECT_LE(fs::file_size(music + "/big.bin"), 4096u);
+    EXPECT_FALSE(fs::exists(music + "/big.bin"));
 }
 
 TEST_F(UploadWriter, WritesNothingMoreAfterACaughtError) {
