@@ -1,0 +1,406 @@
+// A preloaded library that fails one chosen call of one chosen libc function, so that the sweep
+// can see what an operation does when that call fails.
+//
+//   QVAGENT_FAULT=FUNCTION:N:ERROR   fail the Nth call of FUNCTION (from 1) with errno ERROR
+//                                    (a name such as EIO); ERROR "short" makes the Nth write
+//                                    write half its bytes, and still succeed
+//   QVAGENT_FAULT_COUNTS=FILE        when disarmed, write "FUNCTION COUNT" lines to FILE, and
+//                                    "fired" when the chosen call was failed
+//   QVAGENT_FAULT_SPARE=END:END...   never fail the opening of a path that ends so, nor a read
+//                                    or close of what it opened: files that stand in for what
+//                                    does not fail on the device
+//
+// A pipe's reads and writes count apart from a file's ("pipe_read", "pipe_write"), and so does
+// the opening of a folder ("open_folder"), which is how a folder is flushed to the disk.
+//
+// Only calls made while the host has armed the shim (fault_shim_arm(1)) count, and only in the
+// process that loaded it: a forked child is left alone. The host takes LD_PRELOAD out of its
+// environment, so that no program it runs inherits the shim.
+
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdarg.h>
+#include <stdatomic.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+enum hooked {
+    f_open,
+    f_openat,
+    f_creat,
+    f_fopen,
+    f_read,
+    f_write,
+    f_pwrite,
+    f_fsync,
+    f_fdatasync,
+    f_ftruncate,
+    f_rename,
+    f_renameat,
+    f_renameat2,
+    f_unlink,
+    f_unlinkat,
+    f_rmdir,
+    f_mkdir,
+    f_mkdirat,
+    f_link,
+    f_linkat,
+    f_symlink,
+    f_copy_file_range,
+    f_sendfile,
+    f_pipe,
+    f_pipe2,
+    f_dup2,
+    f_fork,
+    f_vfork,
+    f_posix_spawn,
+    f_close,
+    f_pipe_read,
+    f_pipe_write,
+    f_open_folder,
+    f_count
+};
+
+static const char* const names[f_count] = {
+    "open",      "openat",     "creat",       "fopen",           "read",        "write",
+    "pwrite",    "fsync",      "fdatasync",   "ftruncate",       "rename",      "renameat",
+    "renameat2", "unlink",     "unlinkat",    "rmdir",           "mkdir",       "mkdirat",
+    "link",      "linkat",     "symlink",     "copy_file_range", "sendfile",    "pipe",
+    "pipe2",     "dup2",       "fork",        "vfork",           "posix_spawn", "close",
+    "pipe_read", "pipe_write", "open_folder",
+};
+
+static const struct {
+    const char* name;
+    int value;
+} errors[] = {
+    {"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EACCES", EACCES}, {"EINTR", EINTR},
+    {"EAGAIN", EAGAIN}, {"ENOMEM", ENOMEM}, {"EMFILE", EMFILE}, {"EROFS", EROFS},
+    {"EDQUOT", EDQUOT}, {"EPERM", EPERM},   {"EXDEV", EXDEV},   {"ENOENT", ENOENT},
+    {"EPIPE", EPIPE},
+};
+
+static atomic_int armed;
+static atomic_long counts[f_count];
+static atomic_int fired;
+static int chosen = -1;
+static long chosen_call;
+static int chosen_error;
+static int short_write;
+static pid_t loader;
+static char spared_ends[512];
+static atomic_char spared[4096];  // descriptors opened from a spared path
+
+static int is_spared_path(const char* path) {
+    const size_t length = strlen(path);
+    for (const char* end = spared_ends; *end;) {
+        const char* stop = strchr(end, ':');
+        const size_t size = stop ? (size_t)(stop - end) : strlen(end);
+        if (size > 0 && size <= length && strncmp(path + length - size, end, size) == 0) return 1;
+        if (!stop) break;
+        end = stop + 1;
+    }
+    return 0;
+}
+
+static int is_spared_fd(int fd) { return fd >= 0 && fd < 4096 && atomic_load(&spared[fd]); }
+
+static int mark_spared(int fd, int on) {
+    if (fd >= 0 && fd < 4096) atomic_store(&spared[fd], (char)on);
+    return fd;
+}
+
+static int error_named(const char* name) {
+    for (size_t i = 0; i < sizeof errors / sizeof errors[0]; ++i) {
+        if (strcmp(errors[i].name, name) == 0) return errors[i].value;
+    }
+    return 0;
+}
+
+__attribute__((constructor)) static void read_settings(void) {
+    loader = getpid();
+    const char* spare = getenv("QVAGENT_FAULT_SPARE");
+    if (spare) snprintf(spared_ends, sizeof spared_ends, "%s", spare);
+    const char* fault = getenv("QVAGENT_FAULT");
+    if (!fault || !*fault) return;
+    char function[64];
+    char error[16];
+    long call = 0;
+    if (sscanf(fault, "%63[^:]:%ld:%15s", function, &call, error) != 3 || call < 1) {
+        fprintf(stderr, "fault shim: cannot read QVAGENT_FAULT=%s\n", fault);
+        _exit(99);
+    }
+    for (int i = 0; i < f_count; ++i) {
+        if (strcmp(names[i], function) == 0) chosen = i;
+    }
+    short_write = strcmp(error, "short") == 0;
+    chosen_error = error_named(error);
+    if (chosen < 0 || (!short_write && chosen_error == 0)) {
+        fprintf(stderr, "fault shim: unknown function or error in QVAGENT_FAULT=%s\n", fault);
+        _exit(99);
+    }
+    chosen_call = call;
+}
+
+// Counts a call; true when this is the one to fail. Sets errno for it.
+static int fails(enum hooked function) {
+    if (!atomic_load(&armed) || getpid() != loader) return 0;
+    const long call = atomic_fetch_add(&counts[function], 1) + 1;
+    if ((int)function != chosen || call != chosen_call) return 0;
+    atomic_store(&fired, 1);
+    if (short_write) return 0;
+    errno = chosen_error;
+    return 1;
+}
+
+static int shortens(enum hooked function) {
+    return short_write && (int)function == chosen && atomic_load(&fired) &&
+           atomic_load(&counts[function]) == chosen_call;
+}
+
+void fault_shim_arm(int on) {
+    atomic_store(&armed, on);
+    if (on) return;
+    const char* report = getenv("QVAGENT_FAULT_COUNTS");
+    if (!report) return;
+    FILE* out = fopen(report, "w");
+    if (!out) return;
+    for (int i = 0; i < f_count; ++i) {
+        if (counts[i] > 0) fprintf(out, "%s %ld\n", names[i], (long)counts[i]);
+    }
+    if (atomic_load(&fired)) fprintf(out, "fired\n");
+    fclose(out);
+}
+
+#define NEXT(function, type) ((type)dlsym(RTLD_NEXT, function))
+
+// The mode argument is there only when the flags create a file.
+static mode_t mode_of(int flags, va_list arguments) {
+    return (flags & O_CREAT) || (flags & __O_TMPFILE) == __O_TMPFILE ? va_arg(arguments, mode_t)
+                                                                     : 0;
+}
+
+// Counts an opening, unless its path is spared; true when it is the one to fail.
+static int open_fails(const char* path, int flags, enum hooked counted) {
+    if (is_spared_path(path)) return 0;
+    return fails((flags & O_DIRECTORY) ? f_open_folder : counted);
+}
+
+#define OPEN_LIKE(function)                                                                    \
+    int function(const char* path, int flags, ...) {                                           \
+        va_list arguments;                                                                     \
+        va_start(arguments, flags);                                                            \
+        const mode_t mode = mode_of(flags, arguments);                                         \
+        va_end(arguments);                                                                     \
+        if (open_fails(path, flags, f_open)) return -1;                                        \
+        return mark_spared(NEXT(#function, int (*)(const char*, int, ...))(path, flags, mode), \
+                           is_spared_path(path));                                              \
+    }
+OPEN_LIKE(open)
+OPEN_LIKE(open64)
+
+#define OPENAT_LIKE(function)                                                                \
+    int function(int folder, const char* path, int flags, ...) {                             \
+        va_list arguments;                                                                   \
+        va_start(arguments, flags);                                                          \
+        const mode_t mode = mode_of(flags, arguments);                                       \
+        va_end(arguments);                                                                   \
+        if (open_fails(path, flags, f_openat)) return -1;                                    \
+        return mark_spared(                                                                  \
+            NEXT(#function, int (*)(int, const char*, int, ...))(folder, path, flags, mode), \
+            is_spared_path(path));                                                           \
+    }
+OPENAT_LIKE(openat)
+OPENAT_LIKE(openat64)
+
+int creat(const char* path, mode_t mode) {
+    if (fails(f_creat)) return -1;
+    return NEXT("creat", int (*)(const char*, mode_t))(path, mode);
+}
+
+#define FOPEN_LIKE(function)                                                     \
+    FILE* function(const char* path, const char* how) {                          \
+        if (fails(f_fopen)) return NULL;                                         \
+        return NEXT(#function, FILE * (*)(const char*, const char*))(path, how); \
+    }
+FOPEN_LIKE(fopen)
+FOPEN_LIKE(fopen64)
+
+// A pipe or socket gives other errors than a file: they are swept apart.
+static int is_file(int fd) {
+    struct stat status;
+    return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+ssize_t read(int fd, void* data, size_t size) {
+    if (!is_spared_fd(fd) && fails(is_file(fd) ? f_read : f_pipe_read)) return -1;
+    return NEXT("read", ssize_t(*)(int, void*, size_t))(fd, data, size);
+}
+
+ssize_t write(int fd, const void* data, size_t size) {
+    const enum hooked kind = is_file(fd) ? f_write : f_pipe_write;
+    if (fails(kind)) return -1;
+    if (shortens(kind) && size > 1) size /= 2;
+    return NEXT("write", ssize_t(*)(int, const void*, size_t))(fd, data, size);
+}
+
+#define PWRITE_LIKE(function, offset_type)                                                        \
+    ssize_t function(int fd, const void* data, size_t size, offset_type offset) {                 \
+        if (fails(f_pwrite)) return -1;                                                           \
+        if (shortens(f_pwrite) && size > 1) size /= 2;                                            \
+        return NEXT(#function, ssize_t(*)(int, const void*, size_t, offset_type))(fd, data, size, \
+                                                                                  offset);        \
+    }
+PWRITE_LIKE(pwrite, off_t)
+PWRITE_LIKE(pwrite64, off64_t)
+
+#define ONE_FD(function, counted)                 \
+    int function(int fd) {                        \
+        if (fails(counted)) return -1;            \
+        return NEXT(#function, int (*)(int))(fd); \
+    }
+ONE_FD(fsync, f_fsync)
+ONE_FD(fdatasync, f_fdatasync)
+
+#define FTRUNCATE_LIKE(function, offset_type)                          \
+    int function(int fd, offset_type length) {                         \
+        if (fails(f_ftruncate)) return -1;                             \
+        return NEXT(#function, int (*)(int, offset_type))(fd, length); \
+    }
+FTRUNCATE_LIKE(ftruncate, off_t)
+FTRUNCATE_LIKE(ftruncate64, off64_t)
+
+#define TWO_PATHS(function, counted)                                         \
+    int function(const char* from, const char* to) {                         \
+        if (fails(counted)) return -1;                                       \
+        return NEXT(#function, int (*)(const char*, const char*))(from, to); \
+    }
+TWO_PATHS(rename, f_rename)
+TWO_PATHS(link, f_link)
+TWO_PATHS(symlink, f_symlink)
+
+int renameat(int from_folder, const char* from, int to_folder, const char* to) {
+    if (fails(f_renameat)) return -1;
+    return NEXT("renameat", int (*)(int, const char*, int, const char*))(from_folder, from,
+                                                                         to_folder, to);
+}
+
+int renameat2(int from_folder, const char* from, int to_folder, const char* to, unsigned flags) {
+    if (fails(f_renameat2)) return -1;
+    return NEXT("renameat2", int (*)(int, const char*, int, const char*, unsigned))(
+        from_folder, from, to_folder, to, flags);
+}
+
+int linkat(int from_folder, const char* from, int to_folder, const char* to, int flags) {
+    if (fails(f_linkat)) return -1;
+    return NEXT("linkat", int (*)(int, const char*, int, const char*, int))(from_folder, from,
+                                                                            to_folder, to, flags);
+}
+
+#define ONE_PATH(function, counted)                         \
+    int function(const char* path) {                        \
+        if (fails(counted)) return -1;                      \
+        return NEXT(#function, int (*)(const char*))(path); \
+    }
+ONE_PATH(unlink, f_unlink)
+ONE_PATH(rmdir, f_rmdir)
+
+int unlinkat(int folder, const char* path, int flags) {
+    if (fails(f_unlinkat)) return -1;
+    return NEXT("unlinkat", int (*)(int, const char*, int))(folder, path, flags);
+}
+
+int mkdir(const char* path, mode_t mode) {
+    if (fails(f_mkdir)) return -1;
+    return NEXT("mkdir", int (*)(const char*, mode_t))(path, mode);
+}
+
+int mkdirat(int folder, const char* path, mode_t mode) {
+    if (fails(f_mkdirat)) return -1;
+    return NEXT("mkdirat", int (*)(int, const char*, mode_t))(folder, path, mode);
+}
+
+ssize_t copy_file_range(int from, off64_t* from_offset, int to, off64_t* to_offset, size_t size,
+                        unsigned flags) {
+    if (fails(f_copy_file_range)) return -1;
+    return NEXT("copy_file_range", ssize_t(*)(int, off64_t*, int, off64_t*, size_t, unsigned))(
+        from, from_offset, to, to_offset, size, flags);
+}
+
+#define SENDFILE_LIKE(function, offset_type)                                                 \
+    ssize_t function(int to, int from, offset_type* offset, size_t size) {                   \
+        if (fails(f_sendfile)) return -1;                                                    \
+        return NEXT(#function, ssize_t(*)(int, int, offset_type*, size_t))(to, from, offset, \
+                                                                           size);            \
+    }
+SENDFILE_LIKE(sendfile, off_t)
+SENDFILE_LIKE(sendfile64, off64_t)
+
+// The kernel's copy is reached through syscall() too, where the C library lacks its wrapper.
+long syscall(long number, ...) {
+    va_list arguments;
+    va_start(arguments, number);
+    long a[6];
+    for (int i = 0; i < 6; ++i) a[i] = va_arg(arguments, long);
+    va_end(arguments);
+#ifdef SYS_copy_file_range
+    if (number == SYS_copy_file_range && fails(f_copy_file_range)) return -1;
+#endif
+    return NEXT("syscall", long (*)(long, ...))(number, a[0], a[1], a[2], a[3], a[4], a[5]);
+}
+
+int pipe(int fds[2]) {
+    if (fails(f_pipe)) return -1;
+    return NEXT("pipe", int (*)(int*))(fds);
+}
+
+int pipe2(int fds[2], int flags) {
+    if (fails(f_pipe2)) return -1;
+    return NEXT("pipe2", int (*)(int*, int))(fds, flags);
+}
+
+int dup2(int from, int to) {
+    if (fails(f_dup2)) return -1;
+    return NEXT("dup2", int (*)(int, int))(from, to);
+}
+
+pid_t fork(void) {
+    if (fails(f_fork)) return -1;
+    return NEXT("fork", pid_t(*)(void))();
+}
+
+// vfork cannot be wrapped (the child would return into a frame that is gone), so a failed one
+// is refused here and the others go to fork, which behaves the same for a caller that execs.
+pid_t vfork(void) {
+    if (fails(f_vfork)) return -1;
+    return NEXT("fork", pid_t(*)(void))();
+}
+
+#define SPAWN_LIKE(function)                                                                    \
+    int function(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,       \
+                 const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]) { \
+        if (fails(f_posix_spawn)) return chosen_error;                                          \
+        return NEXT(#function, int (*)(pid_t*, const char*, const posix_spawn_file_actions_t*,  \
+                                       const posix_spawnattr_t*, char* const*, char* const*))(  \
+            pid, path, actions, attributes, argv, envp);                                        \
+    }
+SPAWN_LIKE(posix_spawn)
+SPAWN_LIKE(posix_spawnp)
+
+int close(int fd) {
+    // The descriptor is closed all the same, as Linux does when close reports an error; only a
+    // file's close can report a write that did not reach the disk.
+    const int file = is_file(fd) && !is_spared_fd(fd);
+    mark_spared(fd, 0);
+    const int result = NEXT("close", int (*)(int))(fd);
+    if (file && fails(f_close)) return -1;
+    return result;
+}
