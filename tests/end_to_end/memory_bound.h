@@ -1,13 +1,14 @@
 #pragma once
 // The bound on a host's peak resident memory under hostile input. The idle host holds about
-// 16 MiB; the bound is generous, so that only memory that grows with the input passes it.
+// 16 MiB; the bound is generous, so that only memory that grows with the input goes beyond it.
 
 #include <gtest/gtest.h>
 
 constexpr long host_memory_bound_kib = 96 * 1024;
 
-// A sanitizer's shadow memory and quarantine dwarf what the host itself holds.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// A sanitizer's shadow memory and quarantine dwarf what the host itself holds, and under an
+// emulator the memory measured is the emulator's.
+#if defined(QVAGENT_TEST_EMULATOR) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool host_memory_is_measured = false;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)

@@ -121,6 +121,22 @@ TEST_F(UploadExhaustion, HeaderLineOf100MiBStopsTheStreamAtItsLimit) {
                                       }));
 }
 
+TEST_F(UploadExhaustion, FileOf64MiBIsWrittenInBoundedMemory) {
+    const std::string piece = random_bytes(1024 * 1024);
+    const UploadRun run = upload(Stream()
+                                     .add(path_part(music()) + "--" + boundary +
+                                          "\r\nContent-Disposition: form-data; "
+                                          R"(name="file"; filename="big.bin")"
+                                          "\r\n\r\n")
+                                     .add(piece, 64)
+                                     .add("\r\n" + stream_end));
+    EXPECT_EQ(exit_code(run.status), 0) << run.err;
+    expect_bounded_memory(run.peak_resident_kib);
+    std::string expected;
+    for (int i = 0; i < 64; ++i) expected += piece;
+    EXPECT_TRUE(read_file(music() + "/big.bin") == expected);
+}
+
 TEST_F(UploadExhaustion, MillionTinyPartsAreReadInBoundedMemory) {
     const UploadRun run =
         upload(Stream()
