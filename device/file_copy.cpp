@@ -115,9 +115,11 @@ unique_fd open_regular_file(const boost::filesystem::path& source, struct stat& 
 mode_t copy_mode(mode_t source_mode) { return source_mode & 0777 & ~(S_IWGRP | S_IWOTH); }
 
 new_file create_target(const boost::filesystem::path& target, target_name naming, mode_t mode,
-                       std::error_code& failure) {
-    if (naming == target_name::first_free) return create_file_at_free_name(target, mode, failure);
-    new_file made{target, {}};
+                       share_test* shares, std::error_code& failure) {
+    const bool first_free = naming == target_name::first_free;
+    if (shares) return create_file_in_share(target, first_free, mode, *shares, failure);
+    if (first_free) return create_file_at_free_name(target, mode, failure);
+    new_file made{target, {}, {}};
     made.fd = create_new_file(target, mode, failure);
     return made;
 }
@@ -153,12 +155,17 @@ file_copy_result copy_regular_file(const boost::filesystem::path& source,
             return result;
         }
     }
-    new_file made = create_target(target, naming, copy_mode(status.st_mode), result.failure);
+    new_file made =
+        create_target(target, naming, copy_mode(status.st_mode), shares, result.failure);
     result.target = made.path;
     if (result.failure) return result;
     result.failure = fill(from.get(), made, durable);
     // The file is ours, made exclusively a moment ago: half a copy must not pass for the file.
-    if (result.failure) ::unlink(made.path.c_str());
+    if (result.failure && made.folder.valid()) {
+        ::unlinkat(made.folder.get(), made.path.filename().c_str(), 0);
+    } else if (result.failure) {
+        ::unlink(made.path.c_str());
+    }
     return result;
 }
 

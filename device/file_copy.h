@@ -25,8 +25,9 @@ struct file_copy_result {
 /// socket: such a source fails with `not_supported`. Works between file systems, in the kernel
 /// where it can. A copy that fails leaves no file behind, so the target is whole or absent. The
 /// caller has made its share tests on both paths; given `shares`, the source as it was opened
-/// must lie in a share's real folder too, or the copy fails with `permission_denied`: a folder on
-/// the way swapped for a link since the caller's test then reads nothing outside. Safe on any
+/// and the target's folder as it was opened must lie in shares' real folders too, or the copy
+/// fails with `permission_denied`: a folder on the way swapped for a link since the caller's
+/// test then reads nothing outside and writes nothing there. Safe on any
 /// number of threads; a failure to examine a candidate name throws
 /// `boost::filesystem::filesystem_error`.
 file_copy_result copy_regular_file(const boost::filesystem::path& source,

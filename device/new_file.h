@@ -6,6 +6,7 @@
 #include <boost/filesystem/path.hpp>
 #include <system_error>
 
+#include "device/share_test.h"
 #include "device/unique_fd.h"
 
 namespace HVS {
@@ -22,6 +23,7 @@ namespace HVS {
 struct new_file {
     boost::filesystem::path path;
     unique_fd fd;
+    unique_fd folder;  ///< the folder it was made in, when made by `create_file_in_share`
 };
 
 /// Creates a new file at `wanted` or, when that is taken, at the first free numbered variant of
@@ -31,5 +33,15 @@ struct new_file {
 /// to examine a candidate name throws `boost::filesystem::filesystem_error`.
 [[nodiscard]] new_file create_file_at_free_name(const boost::filesystem::path& wanted, mode_t mode,
                                                 std::error_code& failure);
+
+/// As `create_file_at_free_name` (`first_free` true) or `create_new_file` (false), but the file
+/// is made in the folder of `wanted` as it was opened and found in a share
+/// (`open_shared_folder`), and `folder` keeps that folder open: a folder on the way swapped for a
+/// link after the caller's share test cannot put the new file outside the shares, nor make a
+/// later removal of it by name reach elsewhere. Fails with `permission_denied` when the folder
+/// opened lies outside the shares.
+[[nodiscard]] new_file create_file_in_share(const boost::filesystem::path& wanted, bool first_free,
+                                            mode_t mode, share_test& shares,
+                                            std::error_code& failure);
 
 }  // namespace HVS

@@ -435,4 +435,16 @@ TEST_F(SwappedFolders, NothingOutsideIsListedOrCopiedThroughASwappedParent) {
     }
 }
 
+// Nothing is written outside through a destination folder swapped after its share test.
+TEST_F(SwappedFolders, NothingIsCopiedOutThroughASwappedDestination) {
+    // At the last look at the name before the copy is created, after every share test.
+    run_swapped(
+        "a.txt",
+        {{"FSCp",
+          "fs.cp",
+          {{"file-or-folder", "a.txt"}, {"from-folder", music}, {"to-folder", music + "/victim"}}}},
+        4);
+    EXPECT_EQ(tree_contents(outside), outside_before);
+}
+
 }  // namespace
