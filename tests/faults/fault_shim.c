@@ -377,12 +377,37 @@ pid_t fork(void) {
     return NEXT("fork", pid_t(*)(void))();
 }
 
-// vfork cannot be wrapped (the child would return into a frame that is gone), so a failed one
-// is refused here and the others go to fork, which behaves the same for a caller that execs.
+// A vfork child returns into its caller's frame while the caller is suspended, so vfork cannot
+// be wrapped by a function of our own: on x86-64 it is a jump to the real one once the fault is
+// ruled out, which leaves no frame behind. Elsewhere a fork stands in for it, which a caller that
+// needs the shared memory must notice (and then takes its forked road).
+__attribute__((used, noinline)) static int vfork_fails(void) { return fails(f_vfork); }
+
+#if defined(__x86_64__)
+__attribute__((used)) static pid_t (*real_vfork)(void);
+
+__attribute__((constructor)) static void find_vfork(void) {
+    real_vfork = (pid_t(*)(void))dlsym(RTLD_NEXT, "vfork");
+}
+
+__attribute__((naked)) pid_t vfork(void) {
+    __asm__(
+        "sub $8, %rsp\n\t"
+        "call vfork_fails\n\t"
+        "add $8, %rsp\n\t"
+        "test %eax, %eax\n\t"
+        "jnz 1f\n\t"
+        "jmp *real_vfork(%rip)\n"
+        "1:\n\t"
+        "mov $-1, %eax\n\t"
+        "ret");
+}
+#else
 pid_t vfork(void) {
-    if (fails(f_vfork)) return -1;
+    if (vfork_fails()) return -1;
     return NEXT("fork", pid_t(*)(void))();
 }
+#endif
 
 #define SPAWN_LIKE(function)                                                                    \
     int function(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,       \
