@@ -214,12 +214,11 @@ TEST_F(UploadExhaustion, FullVolumeStopsTheStreamAndKeepsWhatWasStored) {
     EXPECT_EQ(exit_code(run.status), 0) << run.err;
     EXPECT_NE(run.err.find("bad bit is set in output file. Stop uploading."), std::string::npos)
         << run.err.substr(0, 2000);
-    EXPECT_EQ(read_file(kept), "stored before\n");
-    EXPECT_EQ(read_file(music() + "/small.txt"), "small");
-    // Nothing after the lost write is made.
-    const auto contents = tree_contents(music());
-    EXPECT_EQ(contents.count("after.txt"), 0u);
-    EXPECT_EQ(contents.count("z.txt"), 0u);
+    // The file whose write was lost is not left in part, and nothing after it is made.
+    EXPECT_EQ(tree_contents(music()), (std::map<std::string, std::string>{
+                                          {"kept.txt", "file: stored before\n"},
+                                          {"small.txt", "file: small"},
+                                      }));
 }
 
 TEST_F(UploadExhaustion, ManyUploadsOfOneNameAtOnceEachKeepTheirOwnFile) {
