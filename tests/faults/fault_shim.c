@@ -62,6 +62,7 @@ enum hooked {
     f_fork,
     f_vfork,
     f_posix_spawn,
+    f_execve,
     f_close,
     f_pipe_read,
     f_pipe_write,
@@ -70,12 +71,12 @@ enum hooked {
 };
 
 static const char* const names[f_count] = {
-    "open",      "openat",     "creat",       "fopen",           "read",        "write",
-    "pwrite",    "fsync",      "fdatasync",   "ftruncate",       "rename",      "renameat",
-    "renameat2", "unlink",     "unlinkat",    "rmdir",           "mkdir",       "mkdirat",
-    "link",      "linkat",     "symlink",     "copy_file_range", "sendfile",    "pipe",
-    "pipe2",     "dup2",       "fork",        "vfork",           "posix_spawn", "close",
-    "pipe_read", "pipe_write", "open_folder",
+    "open",      "openat",    "creat",      "fopen",           "read",        "write",
+    "pwrite",    "fsync",     "fdatasync",  "ftruncate",       "rename",      "renameat",
+    "renameat2", "unlink",    "unlinkat",   "rmdir",           "mkdir",       "mkdirat",
+    "link",      "linkat",    "symlink",    "copy_file_range", "sendfile",    "pipe",
+    "pipe2",     "dup2",      "fork",       "vfork",           "posix_spawn", "execve",
+    "close",     "pipe_read", "pipe_write", "open_folder",
 };
 
 static const struct {
@@ -151,8 +152,17 @@ __attribute__((constructor)) static void read_settings(void) {
 }
 
 // Counts a call; true when this is the one to fail. Sets errno for it.
+// Set while a child made by vfork may run in our memory: its calls count as ours, in the same
+// counters, since the loader's thread waits in vfork meanwhile. The loader's next call ends it.
+static atomic_int vfork_child_may_run;
+
 static int fails(enum hooked function) {
-    if (!atomic_load(&armed) || getpid() != loader) return 0;
+    if (!atomic_load(&armed)) return 0;
+    if (getpid() == loader) {
+        atomic_store(&vfork_child_may_run, 0);
+    } else if (!atomic_load(&vfork_child_may_run)) {
+        return 0;  // a forked copy: its counts would never reach us
+    }
     const long call = atomic_fetch_add(&counts[function], 1) + 1;
     if ((int)function != chosen || call != chosen_call) return 0;
     atomic_store(&fired, 1);
@@ -384,6 +394,14 @@ pid_t fork(void) {
 __attribute__((used, noinline)) static int vfork_fails(void) { return fails(f_vfork); }
 
 #if defined(__x86_64__)
+__attribute__((used, noinline)) static int shared_vfork_fails(void) {
+    if (vfork_fails()) return 1;
+    atomic_store(&vfork_child_may_run, 1);
+    return 0;
+}
+#endif
+
+#if defined(__x86_64__)
 __attribute__((used)) static pid_t (*real_vfork)(void);
 
 __attribute__((constructor)) static void find_vfork(void) {
@@ -393,7 +411,7 @@ __attribute__((constructor)) static void find_vfork(void) {
 __attribute__((naked)) pid_t vfork(void) {
     __asm__(
         "sub $8, %rsp\n\t"
-        "call vfork_fails\n\t"
+        "call shared_vfork_fails\n\t"
         "add $8, %rsp\n\t"
         "test %eax, %eax\n\t"
         "jnz 1f\n\t"
@@ -408,6 +426,12 @@ pid_t vfork(void) {
     return NEXT("fork", pid_t(*)(void))();
 }
 #endif
+
+// The exec of a program, in the child that is to become it.
+int execve(const char* path, char* const argv[], char* const envp[]) {
+    if (fails(f_execve)) return -1;
+    return NEXT("execve", int (*)(const char*, char* const*, char* const*))(path, argv, envp);
+}
 
 #define SPAWN_LIKE(function)                                                                    \
     int function(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,       \
