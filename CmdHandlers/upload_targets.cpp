@@ -8,6 +8,7 @@
 #include "device/free_names.h"
 #include "device/new_folder.h"
 #include "device/permissions.h"
+#include "device/share_test.h"
 
 namespace fs = boost::filesystem;
 
@@ -53,17 +54,21 @@ std::optional<HVS::new_file> create_upload_file(const std::string& folder,
         LOG(error) << "path should be before file!";
         return std::nullopt;
     }
-    if (!in_share(folder) || (!is_present(folder) && !recuresive_create_directory(folder))) {
+    HVS::share_test shares;
+    if (!shares.holds(folder) || (!is_present(folder) && !recuresive_create_directory(folder))) {
         refuse_download(folder);
         return std::nullopt;
     }
     const fs::path wanted = folder + file_name;
-    if (!in_share(wanted)) {
+    if (!shares.holds(wanted.string())) {
         refuse_download(wanted);
         return std::nullopt;
     }
+    // Made in its folder as it was opened and found in a share: a folder on the way swapped for a
+    // link since the tests above cannot put the file outside the shares.
     std::error_code failure;
-    HVS::new_file made = HVS::create_file_at_free_name(wanted, HVS::new_file_mode, failure);
+    HVS::new_file made =
+        HVS::create_file_in_share(wanted, true, HVS::new_file_mode, shares, failure);
     if (!made.fd.valid()) {
         LOG(error) << "Cannot open file " << made.path << " for writing: " << failure.message();
         return std::nullopt;
