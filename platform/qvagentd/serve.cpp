@@ -143,7 +143,7 @@ class RequestLines {
 
     InFlight& requests;
     std::string pending;
-    bool dropping = false;  // the rest of the current line goes unread
+    bool dropping = false;  // the rest of the current line is read and thrown away
 };
 
 enum class input_end { ended, terminated, failed };
