@@ -97,12 +97,14 @@ void make_emptyfolder(const std::string& folder) {
 
 void make_emptyfile(const std::string& folder, const std::string& name) {
     const fs::path wanted = folder + name;
-    if (!in_share(wanted)) {
+    HVS::share_test shares;
+    if (!shares.holds(wanted.string())) {
         LOG(error) << "Cannot make empty file - has no permissions!";
         return;
     }
     std::error_code failure;
-    HVS::new_file made = HVS::create_file_at_free_name(wanted, HVS::new_file_mode, failure);
+    HVS::new_file made =
+        HVS::create_file_in_share(wanted, true, HVS::new_file_mode, shares, failure);
     if (!made.fd.valid()) {
         LOG(error) << "Cannot create empty file " << made.path << ": " << failure.message();
         return;

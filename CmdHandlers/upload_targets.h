@@ -4,8 +4,9 @@
 //
 // Every place is put to the share test (`HVS::shares::has_read_permission` with no user) before
 // anything is made there, each folder on the way included, so nothing is created outside the
-// shares nor through a link that leads out of them; a part's file is made in its folder as that
-// was opened and found in a share, so a folder swapped for a link after the tests changes nothing.
+// shares nor through a link that leads out of them; a part's file and an empty file are made in
+// their folder as it was opened and found in a share, so a folder swapped for a link after the
+// tests changes nothing.
 // Nothing existing is replaced: a taken name gives the first free numbered variant, chosen and
 // created in one step, so a concurrent upload of the same name gets another one. Refusals write an
 // error record; a folder that cannot be made throws `boost::filesystem::filesystem_error`. No

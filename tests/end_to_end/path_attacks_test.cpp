@@ -448,21 +448,25 @@ TEST_F(SwappedFolders, NothingIsCopiedOutThroughASwappedDestination) {
 }
 
 TEST_F(SwappedFolders, NothingIsUploadedOutThroughASwappedFolder) {
-    const std::string body = "--xyz\r\nContent-Disposition: form-data; name=\"path\"\r\n\r\n" +
-                             music +
-                             "/victim/\r\n--xyz\r\nContent-Disposition: form-data; name=\"file\"; "
-                             "filename=\"planted\"\r\n\r\nplanted\r\n--xyz--\r\n";
-    // At the first look at the new file's name, which comes after every share test.
-    const HostRun run = run_host({"upload"}, body,
-                                 {{"CONTENT_TYPE", "multipart/form-data; boundary=xyz"},
-                                  {"CONTENT_LENGTH", std::to_string(body.size())},
-                                  {"LD_PRELOAD", SWAP_ON_USE},
-                                  {"SWAP_NAME", "planted"},
-                                  {"SWAP_SKIP", "0"},
-                                  {"SWAP_PATH", music + "/victim"},
-                                  {"SWAP_TARGET", outside}});
-    EXPECT_TRUE(fs::is_directory(music + "/victim.away")) << "no swap happened";
-    EXPECT_EQ(tree_contents(outside), outside_before);
+    const std::string parts[] = {
+        "Content-Disposition: form-data; name=\"file\"; filename=\"planted\"\r\n\r\nplanted",
+        "Content-Disposition: form-data; name=\"zerofile\"\r\n\r\nplanted",
+    };
+    for (const std::string& part : parts) {
+        lay_out_victim();
+        const std::string body = "--xyz\r\nContent-Disposition: form-data; name=\"path\"\r\n\r\n" +
+                                 music + "/victim/\r\n--xyz\r\n" + part + "\r\n--xyz--\r\n";
+        // At the first look at the new file's name, which comes after every share test.
+        const HostRun run = run_host({"upload"}, body,
+                                     {{"CONTENT_TYPE", "multipart/form-data; boundary=xyz"},
+                                      {"CONTENT_LENGTH", std::to_string(body.size())},
+                                      {"LD_PRELOAD", SWAP_ON_USE},
+                                      {"SWAP_NAME", "planted"},
+                                      {"SWAP_PATH", music + "/victim"},
+                                      {"SWAP_TARGET", outside}});
+        EXPECT_TRUE(fs::is_directory(music + "/victim.away")) << part << ": no swap happened";
+        ASSERT_EQ(tree_contents(outside), outside_before) << part;
+    }
 }
 
 }  // namespace
