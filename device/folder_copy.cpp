@@ -86,7 +86,8 @@ std::optional<fs::path> tree_copier::make_destination(const fs::path& source,
                    << " has no read permissions";
         return std::nullopt;
     }
-    if (!create_new_folder(destination)) {
+    // Made in its folder as it was opened and found in a share, like every file of the copy.
+    if (!create_new_folder_in_share(destination, shares_)) {
         LOG(error) << "Unable to create destination directory" << destination.string();
         return std::nullopt;
     }

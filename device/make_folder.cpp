@@ -5,7 +5,6 @@
 #include "device/file_operations.h"
 #include "device/new_folder.h"
 #include "device/share_test.h"
-#include "device/shared_folder.h"
 
 namespace fs = boost::filesystem;
 
@@ -21,14 +20,7 @@ bool create_directory(const std::string& path) {
     }
     // Made in the folder as it was opened and found in a share, so that a folder on the way
     // swapped for a link since the test above cannot carry the new folder out of the shares.
-    const folder_and_name place = split_entry(path);
-    std::error_code opening;
-    const unique_fd folder = open_shared_folder(place.folder, shares, opening);
-    if (opening == std::errc::permission_denied) return false;
-    boost::system::error_code failure(opening.value(), boost::system::generic_category());
-    const bool made = folder.valid() && create_new_folder_at(folder.get(), place.name, failure);
-    if (failure) throw fs::filesystem_error("Cannot make folder", path, failure);
-    return made;
+    return create_new_folder_in_share(path, shares);
 }
 
 }  // namespace HVS

@@ -6,6 +6,9 @@
 #include <boost/filesystem/operations.hpp>
 #include <cerrno>
 
+#include "device/entry_paths.h"
+#include "device/shared_folder.h"
+
 namespace HVS {
 
 bool create_new_folder_at(int folder, const std::string& name, boost::system::error_code& failure) {
@@ -22,6 +25,17 @@ bool create_new_folder_at(int folder, const std::string& name, boost::system::er
 
 bool create_new_folder(const boost::filesystem::path& path, boost::system::error_code& failure) {
     return create_new_folder_at(AT_FDCWD, path.string(), failure);
+}
+
+bool create_new_folder_in_share(const boost::filesystem::path& path, share_test& shares) {
+    const folder_and_name place = split_entry(path.string());
+    std::error_code opening;
+    const unique_fd folder = open_shared_folder(place.folder, shares, opening);
+    if (opening == std::errc::permission_denied) return false;
+    boost::system::error_code failure(opening.value(), boost::system::generic_category());
+    const bool made = folder.valid() && create_new_folder_at(folder.get(), place.name, failure);
+    if (failure) throw boost::filesystem::filesystem_error("Cannot make folder", path, failure);
+    return made;
 }
 
 bool create_new_folder(const boost::filesystem::path& path) {

@@ -9,6 +9,8 @@
 #include <boost/system/error_code.hpp>
 #include <string>
 
+#include "device/share_test.h"
+
 namespace HVS {
 
 constexpr mode_t new_file_mode = 0644;
@@ -21,6 +23,12 @@ bool create_new_folder(const boost::filesystem::path& path, boost::system::error
 
 /// The same for the folder `name` in the open folder `folder` (see `open_shared_folder`).
 bool create_new_folder_at(int folder, const std::string& name, boost::system::error_code& failure);
+
+/// As the throwing form below, but made in the folder of `path` as it was opened and found in a
+/// share (`open_shared_folder`): a folder on the way swapped for a link after the caller's share
+/// test cannot put the new folder outside the shares. False, with nothing made, also when the
+/// folder opened lies outside the shares.
+bool create_new_folder_in_share(const boost::filesystem::path& path, share_test& shares);
 
 /// The same, with a failure thrown as boost::filesystem::filesystem_error.
 bool create_new_folder(const boost::filesystem::path& path);

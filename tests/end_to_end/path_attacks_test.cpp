@@ -447,6 +447,19 @@ TEST_F(SwappedFolders, NothingIsCopiedOutThroughASwappedDestination) {
     EXPECT_EQ(tree_contents(outside), outside_before);
 }
 
+TEST_F(SwappedFolders, NoFolderIsCopiedOutThroughASwappedDestination) {
+    fs::create_directories(music + "/album");
+    write_file(music + "/album/track", "t");
+    // At the last look at the new folder's name before it is made, after every share test.
+    run_swapped(
+        "album",
+        {{"FSCp",
+          "fs.cp",
+          {{"file-or-folder", "album"}, {"from-folder", music}, {"to-folder", music + "/victim"}}}},
+        3);
+    EXPECT_EQ(tree_contents(outside), outside_before);
+}
+
 TEST_F(SwappedFolders, NothingIsUploadedOutThroughASwappedFolder) {
     const std::string parts[] = {
         "Content-Disposition: form-data; name=\"file\"; filename=\"planted\"\r\n\r\nplanted",
