@@ -114,9 +114,11 @@ static int read_store(struct buffer* store) {
 /* The record of `name` in the store: its start and length (the "\0" not counted), or NULL. */
 static const char* find_record(const struct buffer* store, const char* name, size_t* length) {
     const size_t name_length = strlen(name);
+    /* An empty store has no buffer, and no offset may be added to a null pointer. */
+    if (store->data == NULL) return NULL;
     const char* at = store->data;
     const char* end = store->data + store->size;
-    while (at != NULL && at < end) {
+    while (at < end) {
         const char* stop = memchr(at, '\0', (size_t)(end - at));
         const size_t record_length = stop != NULL ? (size_t)(stop - at) : (size_t)(end - at);
         if (record_length > name_length && memcmp(at, name, name_length) == 0 &&
