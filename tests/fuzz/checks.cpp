@@ -1,10 +1,9 @@
 #include "tests/fuzz/checks.h"
 
-#include <libxml/parser.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+
+#include "tests/support/well_formed_xml.h"
 
 namespace fuzz {
 
@@ -13,56 +12,22 @@ void fail(const char* condition, const char* file, int line) {
     std::abort();
 }
 
-namespace {
-
-struct ContextFree {
-    void operator()(xmlParserCtxtPtr context) const { xmlFreeParserCtxt(context); }
-};
-struct DocumentFree {
-    void operator()(xmlDocPtr document) const { xmlFreeDoc(document); }
-};
-
-// The parser's errors would go to standard error one by one; the report shows the first.
-void ignore_error(void*, xmlErrorPtr) {}
-
-// Some replies carry a whole document of their own in a CDATA section: it must hold too.
-void require_carried_documents_well_formed(const xmlNode* node) {
-    for (; node; node = node->next) {
-        if (node->type == XML_CDATA_SECTION_NODE && node->content) {
-            const std::string content = reinterpret_cast<const char*>(node->content);
-            if (content.rfind("<?xml", 0) == 0) require_well_formed(content, "a carried document");
-        }
-        require_carried_documents_well_formed(node->children);
-    }
-}
-
-}  // namespace
-
 void require_well_formed(const std::string& text, const char* what) {
-    std::unique_ptr<xmlParserCtxt, ContextFree> context(xmlNewParserCtxt());
-    FUZZ_REQUIRE(context);
-    xmlSetStructuredErrorFunc(nullptr, ignore_error);
-    // No network, no entities of a document type: a reply names none, and none may be fetched.
-    std::unique_ptr<xmlDoc, DocumentFree> document(
-        xmlCtxtReadMemory(context.get(), text.data(), static_cast<int>(text.size()), nullptr,
-                          nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    if (document && context->wellFormed) {
-        require_carried_documents_well_formed(xmlDocGetRootElement(document.get()));
-        return;
+    const auto result = is_well_formed_xml(text);
+    if (!result) {
+        std::fprintf(stderr, "%s: %s\n", what, result.message());
+        std::abort();
     }
-    const xmlError* error = xmlCtxtGetLastError(context.get());
-    std::fprintf(stderr, "%s is no well-formed XML: %s(line %d)\n--- document\n%s\n---\n", what,
-                 error && error->message ? error->message : "(no message) ",
-                 error ? error->line : 0, text.c_str());
-    std::abort();
-}
-
-std::string printable_ascii(const std::string& text) {
-    std::string kept;
-    for (const char c : text) {
-        if (c == '\t' || c == '\n' || c == '\r' || (c >= ' ' && c <= '~')) kept += c;
+    // Some replies carry a whole document of their own in a CDATA section, which ends at the
+    // first "]]>": that document must hold too.
+    static const std::string opening = "<![CDATA[<?xml";
+    for (auto start = text.find(opening); start != std::string::npos;
+         start = text.find(opening, start + 1)) {
+        const auto content = start + opening.size() - 5;
+        const auto end = text.find("]]>", content);
+        FUZZ_REQUIRE(end != std::string::npos);
+        require_well_formed(text.substr(content, end - content), "a carried document");
     }
-    return kept;
 }
 
 }  // namespace fuzz

@@ -13,16 +13,14 @@ namespace fuzz {
 
 [[noreturn]] void fail(const char* condition, const char* file, int line);
 
-/// Aborts, showing `text`, unless it is one well-formed XML 1.0 document: valid UTF-8, only the
-/// characters XML allows, every markup closed. `what` names the document in the report.
+/// Aborts, showing `text`, unless it is one well-formed XML 1.0 document (valid UTF-8, only the
+/// characters XML allows, every markup closed), and so is each document it carries in a CDATA
+/// section. `what` names the document in the report.
 void require_well_formed(const std::string& text, const char* what);
 
 /// The fuzzer's bytes as a string.
 inline std::string text_of(const std::uint8_t* data, std::size_t size) {
     return std::string(reinterpret_cast<const char*>(data), size);
 }
-
-/// `text` with every byte left out but tab, line feed, carriage return and printable ASCII.
-std::string printable_ascii(const std::string& text);
 
 }  // namespace fuzz

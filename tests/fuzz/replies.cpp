@@ -132,8 +132,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    // Control characters and bytes beyond ASCII are not yet carried into XML text.
-    const std::string text = fuzz::printable_ascii(fuzz::text_of(data + 1, size - 1));
+    const std::string text = fuzz::text_of(data + 1, size - 1);
     const Scenario& scenario = scenarios[data[0] % std::size(scenarios)];
     if (scenario.tool) {
         answer_with_tool_output(scenario.tool, text, scenario.id, scenario.type);

@@ -3,6 +3,7 @@
 
 #include <qvagent/Transaction.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,9 +27,18 @@ std::string joined_parameters(const Transaction& transaction) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // Control characters and bytes beyond ASCII are not yet carried into XML text.
-    const std::string line = fuzz::printable_ascii(fuzz::text_of(data, size));
+    const std::string line = fuzz::text_of(data, size);
     Transaction transaction(line, false);
+
+    // A line of too many parameters is refused whole: it gets no field.
+    if (static_cast<std::size_t>(std::count(line.begin(), line.end(), ':')) >
+        Transaction::max_request_params + 1) {
+        std::string ignored;
+        FUZZ_REQUIRE(transaction.getMethod().empty() && transaction.getGuid().empty());
+        FUZZ_REQUIRE(!transaction.getRequestParam(0, ignored));
+        FUZZ_REQUIRE(transaction.getCallbackUrl().empty() && transaction.getAuthInfo().empty());
+        return 0;
+    }
 
     // The fields are the line's words: nothing is lost and nothing made up.
     const auto first = line.find(':');

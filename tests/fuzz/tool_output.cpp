@@ -3,7 +3,6 @@
 //
 // Input: one byte chooses the reader, the rest is the tool's output.
 
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -93,17 +92,6 @@ void read_network(std::string_view output) {
 constexpr void (*readers[])(std::string_view) = {read_users, read_shares, read_volumes,
                                                  read_network};
 
-// `text` with every run of more than eight blanks (white space) cut to eight.
-std::string short_blank_runs(const std::string& text) {
-    std::string kept;
-    int run = 0;
-    for (const char c : text) {
-        run = std::isspace(static_cast<unsigned char>(c)) ? run + 1 : 0;
-        if (run <= 8) kept += c;
-    }
-    return kept;
-}
-
 }  // namespace
 
 // The readers log what they find; the router's settings keep the log quiet.
@@ -114,8 +102,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    // The share and volume patterns do not yet cope with long runs of blanks.
-    const std::string output = short_blank_runs(fuzz::text_of(data + 1, size - 1));
+    const std::string output = fuzz::text_of(data + 1, size - 1);
     readers[data[0] % std::size(readers)](output);
     return 0;
 }
