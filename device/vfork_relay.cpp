@@ -13,9 +13,11 @@ namespace HVS {
 namespace {
 
 // A sanitizer's hooks keep state per thread, which a second process acting as the suspended
-// thread would change behind them.
+// thread would change behind them. GCC names the sanitizers with macros, clang with features.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
 #else
 constexpr bool sanitized = false;
 #endif
