@@ -5,7 +5,10 @@
 // "/tmp/unnamed_log" unless the host assigns another name (with its folder) to
 // `Log::log_file_pattern` before `daemonize`: the name is read once, when the file output is set
 // up at the logger's first use after `daemonize`. Assign it on the host's thread, before the first
-// request. Everything else of the class belongs to the library.
+// request. The name is taken as written. The file is made with mode 0644, and a link or anything
+// but a plain file of the process's user under the name is refused: at set-up there is then no
+// file output (a line on standard error says why), after a rotation records are dropped until the
+// name is free again. Everything else of the class belongs to the library.
 
 #include <qvagent/export.h>
 
