@@ -4,20 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/sanitized_build.h"
+
 constexpr long host_memory_bound_kib = 96 * 1024;
 
 // A sanitizer's shadow memory and quarantine dwarf what the host itself holds, and under an
 // emulator the memory measured is the emulator's.
-#if defined(QVAGENT_TEST_EMULATOR) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool host_memory_is_measured = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#ifdef QVAGENT_TEST_EMULATOR
 constexpr bool host_memory_is_measured = false;
 #else
-constexpr bool host_memory_is_measured = true;
-#endif
-#else
-constexpr bool host_memory_is_measured = true;
+constexpr bool host_memory_is_measured = !sanitized_build;
 #endif
 
 /// Expects `peak_kib` (as HostProcess gives it) within the bound, where it can be measured.

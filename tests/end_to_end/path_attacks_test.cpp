@@ -17,6 +17,7 @@
 #include "host_process.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/loopback_cloud.h"
+#include "tests/support/sanitized_build.h"
 #include "tests/support/scratch_router.h"
 
 namespace {
@@ -350,6 +351,9 @@ class SwappedFolders : public PathAttacks {
 #ifdef QVAGENT_TEST_EMULATOR
         GTEST_SKIP() << "the swapping library is not known to reach the host under the emulator";
 #endif
+        if (sanitized_build) {
+            GTEST_SKIP() << "the swapping library cannot be loaded before the sanitizer's runtime";
+        }
         PathAttacks::SetUp();
         outside_before = tree_contents(outside);
         lay_out_victim();
