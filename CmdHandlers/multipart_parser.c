@@ -136,18 +136,44 @@ static enum outcome part_data_start(multipart_parser* p, walk* w) {
     return AGAIN;
 }
 
+/* The first whole D in buf[from, len), D's only CR being its first byte, or NULL. The CRs are
+ * found by memchr, which reads many bytes at a time and, in most bodies, stops rarely (once in
+ * 256 bytes of random data). Where CRs stand close together, as in a body of CRs, every stop costs
+ * a call: once 64 stops in a row have come less than 64 bytes apart on the average, memmem's skip
+ * search, whose time does not grow with the CRs, takes the rest of the buffer. */
+static const unsigned char* find_whole_delimiter(const unsigned char* buf, size_t from, size_t len,
+                                                 const unsigned char* d, size_t d_len) {
+    enum { STOPS = 64, SPAN = 64 * 64 };
+    if (len - from < d_len) return NULL;
+    const unsigned char* at = buf + from;
+    const unsigned char* const last = buf + len - d_len; /* the last place a whole D can begin */
+    const unsigned char* window = at;
+    unsigned stops = 0;
+    while (at <= last) {
+        const unsigned char* cr = memchr(at, CR, (size_t)(last - at) + 1);
+        if (!cr) return NULL;
+        if (memcmp(cr + 1, d + 1, d_len - 1) == 0) return cr;
+        at = cr + 1;
+        if (++stops < STOPS) continue;
+        if ((size_t)(at - window) < SPAN) return memmem(at, (size_t)(buf + len - at), d, d_len);
+        stops = 0;
+        window = at;
+    }
+    return NULL;
+}
+
 /* Where the next delimiter D (CR, LF, B: the lookbehind area) begins in buf[from, len), found as a
  * matcher reading one byte at a time finds it: a match begins at a CR, and the byte that breaks
  * it is read again as body. Gives the offset of the first whole D, else of the CR that begins a
  * match cut short by the buffer's end (`*whole` says which), else `len`. When B holds no CR and is
- * not empty, that is the first occurrence of D, found by one skip search; otherwise each CR is
- * tried in turn. An empty B never matches whole, since its match needs one more byte. */
+ * not empty, that is the first occurrence of D; otherwise each CR is tried in turn. An empty B
+ * never matches whole, since its match needs one more byte. */
 static size_t find_delimiter(const multipart_parser* p, const unsigned char* buf, size_t from,
                              size_t len, int* whole) {
     const unsigned char* d = (const unsigned char*)p->lookbehind;
     const size_t d_len = p->boundary_length + 2;
     if (p->boundary_length > 0 && !memchr(p->boundary, CR, p->boundary_length)) {
-        const unsigned char* at = memmem(buf + from, len - from, d, d_len);
+        const unsigned char* at = find_whole_delimiter(buf, from, len, d, d_len);
         *whole = at != NULL;
         if (at) return (size_t)(at - buf);
         /* With one CR in D, only the last CR can begin a match that the end cuts short. */

@@ -171,6 +171,9 @@ TEST(MultipartParser, FindsEveryDelimiterAfterTrickyBodiesWhereverTheBuffersEnd)
             bodies.push_back(delimiter.substr(0, k) + delimiter.substr(0, k));  // ... by a CR
         }
         bodies.push_back(tricky_bytes(boundary, 90, 7));
+        // CRs so close together that the search for the next delimiter changes its method.
+        bodies.push_back(std::string(200, '\r') + delimiter.substr(0, delimiter.size() - 1) +
+                         std::string(100, '\r') + "x");
         for (std::size_t first = 0; first < bodies.size(); first += 4) {
             const std::vector<std::string> some(
                 bodies.begin() + first, bodies.begin() + std::min(first + 4, bodies.size()));
