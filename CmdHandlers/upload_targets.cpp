@@ -8,7 +8,7 @@
 #include "device/free_names.h"
 #include "device/new_folder.h"
 #include "device/permissions.h"
-#include "device/share_test.h"
+#include "device/share_check.h"
 
 namespace fs = boost::filesystem;
 
@@ -54,7 +54,7 @@ std::optional<HVS::new_file> create_upload_file(const std::string& folder,
         LOG(error) << "path should be before file!";
         return std::nullopt;
     }
-    HVS::share_test shares;
+    HVS::share_check shares;
     if (!shares.holds(folder) || (!is_present(folder) && !recuresive_create_directory(folder))) {
         refuse_download(folder);
         return std::nullopt;
@@ -97,7 +97,7 @@ void make_emptyfolder(const std::string& folder) {
 
 void make_emptyfile(const std::string& folder, const std::string& name) {
     const fs::path wanted = folder + name;
-    HVS::share_test shares;
+    HVS::share_check shares;
     if (!shares.holds(wanted.string())) {
         LOG(error) << "Cannot make empty file - has no permissions!";
         return;

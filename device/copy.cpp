@@ -7,7 +7,7 @@
 #include "device/folder_arguments.h"
 #include "device/folder_copy.h"
 #include "device/free_names.h"
-#include "device/share_test.h"
+#include "device/share_check.h"
 
 namespace fs = boost::filesystem;
 
@@ -20,7 +20,7 @@ void refuse_source(const fs::path& entry, entry_copy_result& result) {
 }
 
 void copy_tree(const fs::path& entry, const fs::path& target, durability durable,
-               share_test& shares, entry_copy_result& result) {
+               share_check& shares, entry_copy_result& result) {
     switch (placement_of(entry, target)) {
         case placement::same:
             ++result.passed_over;
@@ -37,7 +37,7 @@ void copy_tree(const fs::path& entry, const fs::path& target, durability durable
     if (copied.walked && copied.failed == 0) ++result.copied;
 }
 
-void copy_one_file(const fs::path& entry, fs::path target, durability durable, share_test& shares,
+void copy_one_file(const fs::path& entry, fs::path target, durability durable, share_check& shares,
                    entry_copy_result& result) {
     target = get_not_exist_path(target, false);
     if (!shares.holds(target.parent_path().string())) {
@@ -58,7 +58,7 @@ void copy_one_file(const fs::path& entry, fs::path target, durability durable, s
 }
 
 void copy_entry(const std::string& source, const std::string& destination, const std::string& name,
-                durability durable, share_test& shares, entry_copy_result& result) {
+                durability durable, share_check& shares, entry_copy_result& result) {
     const std::optional<fs::path> entry = entry_of(source, name);
     if (!entry) return refuse_source(join(source, name), result);
     if (!fs::exists(*entry)) return;
@@ -72,7 +72,7 @@ void copy_entry(const std::string& source, const std::string& destination, const
 
 entry_copy_result copy_entries(const std::list<std::string>& names, const std::string& source,
                                const std::string& destination, durability durable,
-                               share_test& shares) {
+                               share_check& shares) {
     entry_copy_result result;
     for (const std::string& name : names) {
         copy_entry(source, destination, name, durable, shares, result);
@@ -89,7 +89,7 @@ constexpr folder_refusals refusals{"Cannot copy file - path ",
 int copy_files(const std::list<std::string>& names, const std::string& source,
                const std::string& destination) {
     if (holds_nul(source) || holds_nul(destination)) return -1;
-    share_test shares;
+    share_check shares;
     if (!folders_lie_in_shares(source, destination, shares, refusals)) return 0;
     if (!fs::exists(source) || !fs::exists(destination)) return -1;
     const entry_copy_result result =

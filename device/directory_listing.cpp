@@ -12,7 +12,7 @@
 
 #include "core/Log.h"
 #include "device/entry_paths.h"
-#include "device/share_test.h"
+#include "device/share_check.h"
 #include "device/shared_folder.h"
 
 namespace HVS {
@@ -84,7 +84,7 @@ bool get_file_list(const std::string& dir, std::vector<File>& out) {
     const open_folder folder = open_for_listing(dir);
     // The caller tested the path; the folder really opened must lie in a share too, or a folder
     // on the way swapped for a link since then would show what lies outside.
-    share_test shares;
+    share_check shares;
     const std::optional<std::string> place = opened_place(dirfd(folder.get()));
     if (!place || !shares.holds_real_place(*place)) {
         LOG(error) << "The folder " << dir << " opened outside the shares; it is not listed";

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "device/file_copy.h"
-#include "device/share_test.h"
+#include "device/share_check.h"
 
 namespace HVS {
 
@@ -23,6 +23,6 @@ struct entry_copy_result {
 /// test of the copy.
 entry_copy_result copy_entries(const std::list<std::string>& names, const std::string& source,
                                const std::string& destination, durability durable,
-                               share_test& shares);
+                               share_check& shares);
 
 }  // namespace HVS

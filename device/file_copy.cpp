@@ -115,7 +115,7 @@ unique_fd open_regular_file(const boost::filesystem::path& source, struct stat& 
 mode_t copy_mode(mode_t source_mode) { return source_mode & 0777 & ~(S_IWGRP | S_IWOTH); }
 
 new_file create_target(const boost::filesystem::path& target, target_name naming, mode_t mode,
-                       share_test* shares, std::error_code& failure) {
+                       share_check* shares, std::error_code& failure) {
     const bool first_free = naming == target_name::first_free;
     if (shares) return create_file_in_share(target, first_free, mode, *shares, failure);
     if (first_free) return create_file_at_free_name(target, mode, failure);
@@ -142,7 +142,7 @@ std::error_code flush_folder(const boost::filesystem::path& folder) {
 
 file_copy_result copy_regular_file(const boost::filesystem::path& source,
                                    const boost::filesystem::path& target, target_name naming,
-                                   durability durable, share_test* shares) {
+                                   durability durable, share_check* shares) {
     file_copy_result result{{}, target};
     struct stat status;
     const unique_fd from = open_regular_file(source, status, result.failure);

@@ -4,7 +4,7 @@
 #include <boost/filesystem/path.hpp>
 #include <system_error>
 
-#include "device/share_test.h"
+#include "device/share_check.h"
 
 namespace HVS {
 
@@ -32,7 +32,7 @@ struct file_copy_result {
 /// `boost::filesystem::filesystem_error`.
 file_copy_result copy_regular_file(const boost::filesystem::path& source,
                                    const boost::filesystem::path& target, target_name naming,
-                                   durability durable, share_test* shares = nullptr);
+                                   durability durable, share_check* shares = nullptr);
 
 /// Makes the entries of `folder` (names made, removed or renamed in it) lasting on the disk.
 [[nodiscard]] std::error_code flush_folder(const boost::filesystem::path& folder);

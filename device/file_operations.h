@@ -1,7 +1,7 @@
 #pragma once
 // The file operations of the PVL file commands: rename, remove, copy, move, make a folder.
 //
-// Every operation asks the share test (`share_test`: the shares listed once per operation) about
+// Every operation asks the share test (`share_check`: the shares listed once per operation) about
 // each path that it reads, lists, writes, creates or removes, and touches nothing that fails it;
 // the requester's own rights are settled before a command gets here. Entry names are joined to
 // their folder by `join`; a name that comes out at or above its folder ("", ".", "x/..", "..") or

@@ -8,7 +8,7 @@
 namespace HVS {
 
 bool folders_lie_in_shares(const std::string& source, const std::string& destination,
-                           share_test& shares, const folder_refusals& refusals) {
+                           share_check& shares, const folder_refusals& refusals) {
     const std::pair<const std::string&, const char*> folders[] = {
         {source, refusals.source},
         {destination, refusals.destination},

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "device/share_test.h"
+#include "device/share_check.h"
 
 namespace HVS {
 
@@ -18,6 +18,6 @@ struct folder_refusals {
 /// first folder that does not. Entries are tested one by one later, but a folder outside the
 /// shares (a volume's root, say) would name whole shares as its entries.
 bool folders_lie_in_shares(const std::string& source, const std::string& destination,
-                           share_test& shares, const folder_refusals& refusals);
+                           share_check& shares, const folder_refusals& refusals);
 
 }  // namespace HVS

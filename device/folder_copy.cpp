@@ -32,7 +32,7 @@ std::optional<folder_identity> identity_of(const fs::path& folder) {
 // made, so that neither a link back up nor the copy itself is ever walked again.
 class tree_copier {
   public:
-    tree_copier(durability durable, share_test& shares) : durable_(durable), shares_(shares) {}
+    tree_copier(durability durable, share_check& shares) : durable_(durable), shares_(shares) {}
 
     bool copy(const fs::path& source, const fs::path& destination);
     int failed() const { return failed_; }
@@ -48,7 +48,7 @@ class tree_copier {
     bool is_walked_or_made(const fs::path& folder) const;
 
     durability durable_;
-    share_test& shares_;
+    share_check& shares_;
     std::vector<folder_identity> walking_;
     std::set<folder_identity> made_;
     int failed_ = 0;
@@ -185,7 +185,7 @@ placement placement_of(const fs::path& a, const fs::path& b) {
 bool is_subfolder(fs::path a, fs::path b) { return placement_of(a, b) != placement::apart; }
 
 folder_copy_result copy_folder_recursive(const fs::path& source, const fs::path& destination,
-                                         durability durable, share_test& shares) {
+                                         durability durable, share_check& shares) {
     tree_copier copier(durable, shares);
     folder_copy_result result;
     result.walked = copier.copy(source, destination);

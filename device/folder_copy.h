@@ -4,7 +4,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include "device/file_copy.h"
-#include "device/share_test.h"
+#include "device/share_check.h"
 
 namespace HVS {
 
@@ -39,6 +39,6 @@ struct folder_copy_result {
 /// `boost::filesystem::filesystem_error`; any other failure is a record and a count.
 folder_copy_result copy_folder_recursive(const boost::filesystem::path& source,
                                          const boost::filesystem::path& destination,
-                                         durability durable, share_test& shares);
+                                         durability durable, share_check& shares);
 
 }  // namespace HVS

@@ -4,7 +4,7 @@
 #include "device/entry_paths.h"
 #include "device/file_operations.h"
 #include "device/new_folder.h"
-#include "device/share_test.h"
+#include "device/share_check.h"
 
 namespace fs = boost::filesystem;
 
@@ -12,7 +12,7 @@ namespace HVS {
 
 bool create_directory(const std::string& path) {
     const fs::path parent = fs::path(path).parent_path();
-    share_test shares;
+    share_check shares;
     if (holds_nul(path) || !shares.holds(parent.string())) {
         LOG(error) << "Cannot make dir - destionation path " << parent
                    << " has no read permissions";

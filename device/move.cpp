@@ -7,7 +7,7 @@
 #include "device/folder_arguments.h"
 #include "device/free_names.h"
 #include "device/rename_no_replace.h"
-#include "device/share_test.h"
+#include "device/share_check.h"
 #include "device/shared_folder.h"
 
 namespace fs = boost::filesystem;
@@ -19,7 +19,7 @@ enum class step { done, failed, stop };
 
 // The stick may be pulled the moment we answer, so the copy is on disk before the source goes.
 bool move_by_copy(const std::string& name, const std::string& source,
-                  const std::string& destination, share_test& shares) {
+                  const std::string& destination, share_check& shares) {
     const entry_copy_result copied =
         copy_entries({name}, source, destination, durability::on_disk, shares);
     // A dangling link has nothing to copy: it is passed over, and must not then be removed.
@@ -31,7 +31,7 @@ bool move_by_copy(const std::string& name, const std::string& source,
 // Renames in the two folders as they were opened and found in shares, so that a folder on the
 // way swapped for a link since the share tests carries nothing in or out of the shares.
 std::error_code rename_between_shared_folders(const fs::path& entry, const fs::path& target,
-                                              share_test& shares) {
+                                              share_check& shares) {
     const folder_and_name from = split_entry(entry.string());
     const folder_and_name to = split_entry(target.string());
     if (!is_plain_name(from.name) || !is_plain_name(to.name))
@@ -51,7 +51,7 @@ step refuse_source(const fs::path& entry) {
 }
 
 step move_entry(const std::string& name, const std::string& source, const std::string& destination,
-                share_test& shares) {
+                share_check& shares) {
     const std::optional<fs::path> entry = entry_of(source, name);
     if (!entry) return refuse_source(join(source, name));
     if (!fs::exists(fs::symlink_status(*entry))) return step::done;
@@ -89,7 +89,7 @@ constexpr folder_refusals refusals{"Cannot move file - source file ",
 bool move_files(const std::list<std::string>& names, const std::string& source,
                 const std::string& destination) {
     if (holds_nul(source) || holds_nul(destination)) return false;
-    share_test shares;
+    share_check shares;
     if (!folders_lie_in_shares(source, destination, shares, refusals)) return false;
     if (!fs::exists(source) || !fs::exists(destination)) return false;
     bool all_moved = true;

@@ -32,7 +32,7 @@ new_file create_file_at_free_name(const boost::filesystem::path& wanted, mode_t 
 }
 
 new_file create_file_in_share(const boost::filesystem::path& wanted, bool first_free, mode_t mode,
-                              share_test& shares, std::error_code& failure) {
+                              share_check& shares, std::error_code& failure) {
     new_file made{wanted, {}, {}};
     const folder_and_name place = split_entry(wanted.string());
     if (holds_nul(wanted.native()) || !is_plain_name(place.name)) {

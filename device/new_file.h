@@ -6,7 +6,7 @@
 #include <boost/filesystem/path.hpp>
 #include <system_error>
 
-#include "device/share_test.h"
+#include "device/share_check.h"
 #include "device/unique_fd.h"
 
 namespace HVS {
@@ -41,7 +41,7 @@ struct new_file {
 /// later removal of it by name reach elsewhere. Fails with `permission_denied` when the folder
 /// opened lies outside the shares.
 [[nodiscard]] new_file create_file_in_share(const boost::filesystem::path& wanted, bool first_free,
-                                            mode_t mode, share_test& shares,
+                                            mode_t mode, share_check& shares,
                                             std::error_code& failure);
 
 }  // namespace HVS

@@ -27,7 +27,7 @@ bool create_new_folder(const boost::filesystem::path& path, boost::system::error
     return create_new_folder_at(AT_FDCWD, path.string(), failure);
 }
 
-bool create_new_folder_in_share(const boost::filesystem::path& path, share_test& shares) {
+bool create_new_folder_in_share(const boost::filesystem::path& path, share_check& shares) {
     const folder_and_name place = split_entry(path.string());
     std::error_code opening;
     const unique_fd folder = open_shared_folder(place.folder, shares, opening);

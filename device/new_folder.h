@@ -9,7 +9,7 @@
 #include <boost/system/error_code.hpp>
 #include <string>
 
-#include "device/share_test.h"
+#include "device/share_check.h"
 
 namespace HVS {
 
@@ -28,7 +28,7 @@ bool create_new_folder_at(int folder, const std::string& name, boost::system::er
 /// share (`open_shared_folder`): a folder on the way swapped for a link after the caller's share
 /// test cannot put the new folder outside the shares. False, with nothing made, also when the
 /// folder opened lies outside the shares.
-bool create_new_folder_in_share(const boost::filesystem::path& path, share_test& shares);
+bool create_new_folder_in_share(const boost::filesystem::path& path, share_check& shares);
 
 /// The same, with a failure thrown as boost::filesystem::filesystem_error.
 bool create_new_folder(const boost::filesystem::path& path);

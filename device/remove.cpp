@@ -5,7 +5,7 @@
 #include "core/Log.h"
 #include "device/entry_paths.h"
 #include "device/file_operations.h"
-#include "device/share_test.h"
+#include "device/share_check.h"
 #include "device/shared_folder.h"
 #include "device/tree_removal.h"
 
@@ -20,7 +20,7 @@ bool is_there(const fs::path& entry) { return fs::exists(fs::symlink_status(entr
 // The entry's folder is opened once, and checked again where it really opened when `shares` is
 // given; the removal then works from that folder down and never through a link, so a folder
 // swapped for a link after the share test carries it nowhere else.
-bool remove_entry(const fs::path& entry, share_test* shares) {
+bool remove_entry(const fs::path& entry, share_check* shares) {
     const folder_and_name place = split_entry(entry.string());
     if (!is_plain_name(place.name)) return false;
     std::error_code failure;
@@ -44,7 +44,7 @@ int delete_file(const std::string& name, const std::string& folder) {
 
 int delete_files(const std::list<std::string>& names, const std::string& folder) {
     if (holds_nul(folder)) return -1;
-    share_test shares;
+    share_check shares;
     if (!shares.holds(folder)) {
         LOG(error) << "Cannot delete file - path " << fs::path(folder)
                    << " has no read permissions";

@@ -4,7 +4,7 @@
 #include "device/entry_paths.h"
 #include "device/file_operations.h"
 #include "device/rename_no_replace.h"
-#include "device/share_test.h"
+#include "device/share_check.h"
 #include "device/shared_folder.h"
 
 namespace fs = boost::filesystem;
@@ -12,7 +12,7 @@ namespace fs = boost::filesystem;
 namespace HVS {
 
 bool rename_file(const std::string& old_path, const std::string& new_name) {
-    share_test shares;
+    share_check shares;
     if (!shares.holds(old_path)) {
         LOG(error) << "Cannot rename file - old path " << old_path << " has no read permissions";
         return false;

@@ -25,7 +25,7 @@ std::optional<std::string> opened_place(int fd) {
     return place;
 }
 
-unique_fd open_shared_folder(const std::string& folder, share_test& shares,
+unique_fd open_shared_folder(const std::string& folder, share_check& shares,
                              std::error_code& failure) {
     if (holds_nul(folder)) {
         failure = std::make_error_code(std::errc::invalid_argument);

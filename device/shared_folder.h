@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "device/share_test.h"
+#include "device/share_check.h"
 #include "device/unique_fd.h"
 
 namespace HVS {
@@ -24,7 +24,7 @@ std::optional<std::string> opened_place(int fd);
 /// `shares` decides. `failure` tells why nothing was opened: the open's own error (the folder is
 /// missing, not a folder, ...), or `permission_denied` with an error record when the opened
 /// folder lies outside the shares.
-[[nodiscard]] unique_fd open_shared_folder(const std::string& folder, share_test& shares,
+[[nodiscard]] unique_fd open_shared_folder(const std::string& folder, share_check& shares,
                                            std::error_code& failure);
 
 }  // namespace HVS

@@ -12,7 +12,7 @@
 #include "device/file_operations.h"
 #include "device/folder_copy.h"
 #include "device/local_access.h"
-#include "device/share_test.h"
+#include "device/share_check.h"
 #include "device/volumes.h"
 #include "qvagent/device_facts.h"
 #include "tests/device/record_checks.h"
@@ -103,7 +103,7 @@ TEST(DeviceRecords, FileOperationsSayWhereTheyLookAndWhyTheyRefuse) {
         HVS::create_directory(outside + "/new");
         std::vector<HVS::File> listed;
         HVS::get_file_list(music + "/album", listed);
-        HVS::share_test shares;
+        HVS::share_check shares;
         HVS::copy_folder_recursive(music + "/none", photos + "/none",
                                    HVS::durability::when_the_system_writes, shares);
         return messages{

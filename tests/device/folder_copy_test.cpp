@@ -40,7 +40,7 @@ using FolderCopy = SharedFolders;
 TEST_F(FolderCopy, MakesNothingWhereTheDestinationLiesOutsideTheShares) {
     fs::create_directories(music + "/album/inner");
     write_file(music + "/album/inner/x", "x");
-    HVS::share_test shares;
+    HVS::share_check shares;
     const auto result = HVS::copy_folder_recursive(music + "/album", outside + "/album",
                                                    HVS::durability::when_the_system_writes, shares);
     EXPECT_FALSE(result.walked);

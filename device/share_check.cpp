@@ -1,25 +1,25 @@
-#include "device/share_test.h"
+#include "device/share_check.h"
 
 #include "device/share_access.h"
 #include "device/shares.h"
 
 namespace HVS {
 
-const std::list<shares::share>& share_test::listed() {
+const std::list<shares::share>& share_check::listed() {
     if (!listed_) listed_ = shares::list_shares();
     return *listed_;
 }
 
-bool share_test::holds(const std::string& path) {
+bool share_check::holds(const std::string& path) {
     // With no user named, the registration owner plays no part in the decision.
     return shares::may_access(shares::access_kind::read, listed(), "", "", path);
 }
 
-bool share_test::holds_real_place(const std::string& place) {
+bool share_check::holds_real_place(const std::string& place) {
     return shares::lies_in_real_share_folder(listed(), place);
 }
 
-bool share_test::holds_a_share_folder(const std::string& path) {
+bool share_check::holds_a_share_folder(const std::string& path) {
     return shares::holds_share_folder(listed(), path);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The share test of one file operation, asked about every path that the operation touches.
+// The share check of one file operation, asked about every path that the operation touches.
 
 #include <list>
 #include <optional>
@@ -15,7 +15,7 @@ namespace HVS {
 /// entries lists them once instead of once per entry. An object serves one operation and is
 /// dropped with it: nothing is kept from one operation to the next. Not for two threads at once.
 /// Failures of the share listing are not caught.
-class share_test {
+class share_check {
   public:
     bool holds(const std::string& path);
 
