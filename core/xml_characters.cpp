@@ -46,10 +46,12 @@ std::optional<decoded> decode(std::string_view text) {
     return decoded{code, length};
 }
 
+bool is_noncharacter(char32_t c) { return c == 0xFFFE || c == 0xFFFF; }
+
 // XML 1.0's Char: tab, line feed, carriage return, and everything from U+0020 on but the
 // surrogates (which do not decode) and U+FFFE and U+FFFF.
 bool is_xml_char(char32_t c) {
-    return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c != 0xFFFE && c != 0xFFFF);
+    return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && !is_noncharacter(c));
 }
 
 struct code_range {
@@ -64,8 +66,7 @@ bool in_ranges(char32_t c, std::initializer_list<code_range> ranges) {
 }
 
 bool is_name_start(char32_t c) {
-    return in_ranges(c, {{':', ':'},
-                         {'A', 'Z'},
+    return in_ranges(c, {{'A', 'Z'},
                          {'_', '_'},
                          {'a', 'z'},
                          {0xC0, 0xD6},
@@ -87,14 +88,15 @@ bool is_name_char(char32_t c) {
            in_ranges(c, {{'-', '.'}, {'0', '9'}, {0xB7, 0xB7}, {0x300, 0x36F}, {0x203F, 0x2040}});
 }
 
-}  // namespace
-
-std::string replace_non_xml_characters(std::string_view text) {
+// `text` with U+FFFD for each byte that starts no well-formed sequence and each character that
+// `allowed` refuses.
+template <typename Allowed>
+std::string replace_characters(std::string_view text, Allowed allowed) {
     std::string carried;
     carried.reserve(text.size());
     while (!text.empty()) {
         const auto character = decode(text);
-        if (character && is_xml_char(character->code)) {
+        if (character && allowed(character->code)) {
             carried.append(text.substr(0, character->length));
         } else {
             carried.append(replacement);
@@ -104,7 +106,13 @@ std::string replace_non_xml_characters(std::string_view text) {
     return carried;
 }
 
-bool is_xml_name(std::string_view name) {
+}  // namespace
+
+std::string replace_non_xml_characters(std::string_view text) {
+    return replace_characters(text, is_xml_char);
+}
+
+bool is_xml_ncname(std::string_view name) {
     bool first = true;
     while (!name.empty()) {
         const auto character = decode(name);

@@ -18,7 +18,8 @@
 /// stays the same document with only those characters replaced.
 std::string replace_non_xml_characters(std::string_view text);
 
-/// Whether `name` can be printed as the name of an element: well-formed UTF-8 making an XML 1.0
-/// name (of its fifth edition): a letter, "_" or ":" (or another name-start character beyond
-/// ASCII), then also digits, "-", "." and combining marks.
-bool is_xml_name(std::string_view name);
+/// Whether `name` can be printed as the name of an element that a namespace-aware reader accepts:
+/// well-formed UTF-8 making an XML 1.0 name (of its fifth edition) without a colon, a reader's
+/// NCName: a letter or "_" (or another name-start character beyond ASCII), then also digits, "-",
+/// "." and combining marks. A colon would make a prefix that no declaration binds.
+bool is_xml_ncname(std::string_view name);

@@ -91,7 +91,7 @@ void XMLRequestProcessor::answer_in_result(XMLElement& response, const XSCommand
     LOG(info) << "XMLRequestProcessor::buildXMLResponse(" << response_counter.load()
               << ")::" << command.resourceId << "." << command.resourceType;
     // The resource-id becomes an element name, which the printer writes as it stands.
-    if (!command.resourceId.empty() && !is_xml_name(command.resourceId)) {
+    if (!command.resourceId.empty() && !is_xml_ncname(command.resourceId)) {
         LOG(error) << "Incorrect command '" << command.resourceId << "'";
         return;
     }

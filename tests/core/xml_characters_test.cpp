@@ -43,14 +43,16 @@ TEST(XmlCharacters, ReplaceEachByteOrCharacterThatXmlCannotCarry) {
     }
 }
 
-TEST(XmlCharacters, TellWhichTextsAreNames) {
+TEST(XmlCharacters, TellWhichTextsAreNamesWithoutPrefix) {
     for (const char* name :
-         {"a", "_x:y-1.2", "Caf\u00E9", "d\u00B7\u0301", "\u540D", "\U00010000"}) {
-        EXPECT_TRUE(is_xml_name(name)) << name;
+         {"a", "_x_y-1.2", "Caf\u00E9", "d\u00B7\u0301", "\u540D", "\U00010000"}) {
+        EXPECT_TRUE(is_xml_ncname(name)) << name;
     }
-    for (const char* text : {"", "9a", "-a", ".a", "a b", "a\"", "a/", "a\u00D7", "\u00B7a",
-                             "a\xFF", "a\u2000", "\u0301"}) {
-        EXPECT_FALSE(is_xml_name(text)) << text;
+    // Names with a colon are XML names, but a namespace-aware reader refuses an unbound prefix.
+    for (const char* text :
+         {"", "9a", "-a", ".a", "a b", "a\"", "a/", "a\u00D7", "\u00B7a", "a\xFF", "a\u2000",
+          "\u0301", "zz:top", ":x", "a:b:c", "xmlns:a", "x:"}) {
+        EXPECT_FALSE(is_xml_ncname(text)) << text;
     }
 }
 

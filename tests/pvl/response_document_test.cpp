@@ -61,7 +61,7 @@ TEST(ResponseDocument, WritesNoElementForAResourceIdThatIsNoXmlName) {
         R"(<xs:get id="c1" resource-id="a&quot;/&gt;&lt;evil/&gt;&lt;b x=&quot;" resource-type="T"/>)"
         R"(<xs:get id="c2" resource-id="9a" resource-type="T"/>)"
         R"(<xs:get id="c3" resource-type="nothing_here"/>)"
-        R"(<xs:get id="c4" resource-id="_x:y-1.2" resource-type="T"/>)");
+        R"(<xs:get id="c4" resource-id="_x.y-1" resource-type="T"/>)");
     EXPECT_EQ(respond(request), std::string(declaration) +
                                     R"(<xs:pvl xmlns:xs="urn:pvl" src="device" dst="cloud">
     <xs:transaction ref-id="t1" type="0">
@@ -82,14 +82,30 @@ TEST(ResponseDocument, WritesNoElementForAResourceIdThatIsNoXmlName) {
         </xs:response>
         <xs:response ref-id="c4" status="success">
             <xs:result>
-                <xs:get-s resource-id="_x:y-1.2" resource-type="T">
-                    <_x:y-1.2/>
+                <xs:get-s resource-id="_x.y-1" resource-type="T">
+                    <_x.y-1/>
                 </xs:get-s>
             </xs:result>
         </xs:response>
     </xs:transaction>
 </xs:pvl>
 )");
+}
+
+// A colon would make the element's name a prefix that nothing binds, and a namespace-aware reader
+// would refuse the whole answer, the other commands' results too.
+TEST(ResponseDocument, WritesNoElementForAResourceIdWithAColon) {
+    for (const char* id : {"zz:top", ":x", "a:b:c", "xmlns:a"}) {
+        const std::string answer = respond(pvl_test::one_transaction(
+            "<xs:get id=\"c1\" resource-id=\"" + std::string(id) + "\" resource-type=\"T\"/>" +
+            R"(<xs:get id="c2" resource-id="Nothing" resource-type="Here"/>)"));
+        EXPECT_TRUE(is_well_formed_xml(answer));
+        EXPECT_NE(
+            answer.find("<xs:get-s resource-id=\"" + std::string(id) + "\" resource-type=\"T\"/>"),
+            std::string::npos)
+            << answer;
+        EXPECT_NE(answer.find("<Nothing/>"), std::string::npos) << answer;
+    }
 }
 
 // Beyond ASCII a name may hold only some characters: a resource-id with another one (U+00D7) or
