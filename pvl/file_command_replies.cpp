@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "core/xml_printer.h"
 #include "device/directory_listing.h"
 #include "device/file_operations.h"
 #include "pvl/command_model.h"
@@ -91,22 +92,20 @@ std::string utc_minute(std::time_t time) {
 }
 
 // Prints one entry the way the listing document would print its "i" element.
-void print_entry(tinyxml2::XMLPrinter& listing, const HVS::File& file) {
+void print_entry(ReplyPrinter& listing, const HVS::File& file) {
     listing.OpenElement("i");
-    listing.PushAttribute("t", HVS::File::get_type(file.type).c_str());
-    listing.PushAttribute("n", file.name.c_str());
-    if (file.type == HVS::File::TYPE_FILE) {
-        listing.PushAttribute("s", std::to_string(file.size).c_str());
-    }
-    listing.PushAttribute("m", utc_minute(file.mtime).c_str());
+    listing.push_attribute("t", HVS::File::get_type(file.type));
+    listing.push_attribute("n", file.name);
+    if (file.type == HVS::File::TYPE_FILE) listing.push_attribute("s", std::to_string(file.size));
+    listing.push_attribute("m", utc_minute(file.mtime));
     listing.CloseElement();
 }
 
 // Prints the listing of one grab; false when the folder could not be listed.
-bool print_grab(tinyxml2::XMLPrinter& listing, const XMLRequestProcessor::FS_Grub& grab) {
+bool print_grab(ReplyPrinter& listing, const XMLRequestProcessor::FS_Grub& grab) {
     LOG(debug) << "path=" << grab.path << " attr=" << grab.attr;
     listing.OpenElement("fsgrab");
-    listing.PushAttribute("r", grab.path.c_str());
+    listing.push_attribute("r", grab.path);
     std::vector<HVS::File> files;
     if (!HVS::get_file_list(grab.path, files)) {
         LOG(error) << "get_file_list return false.";
@@ -123,7 +122,7 @@ bool print_grab(tinyxml2::XMLPrinter& listing, const XMLRequestProcessor::FS_Gru
 // large folder is held once as records and once as text rather than also as a tree of nodes.
 bool XMLReplyCreator::FSGrabNode(XMLDocument& doc, XMLElement* element,
                                  const Command_list& commands) {
-    tinyxml2::XMLPrinter listing;
+    ReplyPrinter listing;
     listing.PushDeclaration("xml version=\"1.0\" encoding=\"UTF-8\"");
     for (const auto& [tag, params] : commands) {
         // Only the tag says that the object is a listing's; it is converted after the check.

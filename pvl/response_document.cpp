@@ -6,6 +6,7 @@
 
 #include "core/Log.h"
 #include "core/xml_characters.h"
+#include "core/xml_printer.h"
 #include "pvl/XMLRequestProcessor.h"
 #include "pvl/reply_creator.h"
 
@@ -107,7 +108,7 @@ void XMLRequestProcessor::answer_in_result(XMLElement& response, const XSCommand
 }
 
 std::string XMLRequestProcessor::getXMLReponse() {
-    tinyxml2::XMLPrinter printer;
+    ReplyPrinter printer;
     responseDoc.Print(&printer);
-    return replace_non_xml_characters(std::string_view(printer.CStr(), printer.CStrSize() - 1));
+    return printer.printed();
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/xml_printer.h"
 #include "device/volumes.h"
 #include "pvl/reply_creator.h"
 #include "pvl/reply_elements.h"
@@ -75,7 +76,7 @@ bool XMLReplyCreator::FSInfo(XMLDocument& doc, XMLElement* element) {
                               {"free", kibibytes(volume.free)},
                               {"descr", volume.id}});
     }
-    tinyxml2::XMLPrinter printer;
+    ReplyPrinter printer;
     summary.Print(&printer);
     pvl::replace_content_with_cdata(doc, element->Parent()->ToElement(), printer.CStr());
     return true;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "tests/support/well_formed_xml.h"
+
 namespace {
 
 struct Envelope {
@@ -71,6 +73,29 @@ TEST(ReplyEnvelope, CarriesTheReplyWordsTheCodeTheGuidAndTheFirstAnswer) {
             t.addResponseParam("never sent");
         }
         EXPECT_EQ(t.getResponse(), e.expected);
+    }
+}
+
+// A reader turns a raw carriage return into a line feed, and tinyxml2 takes C strings: a guid
+// that did not read back as sent, or that two guids share, cannot be matched to its request.
+TEST(ReplyEnvelope, CarriesGuidAndAnswerSoThatAReaderGetsTheirBytesBack) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    const struct {
+        std::string text, read;
+    } rows[] = {
+        {"a\rb", "a\rb"},
+        {"crlf\r\nx", "crlf\r\nx"},
+        {"a\tb\nc", "a\tb\nc"},
+        {std::string("a\0b", 3), "a" + fffd + "b"},
+        {std::string("a\0c", 3), "a" + fffd + "c"},
+    };
+    for (const auto& row : rows) {
+        Transaction t("F:" + row.text + ":p", false);
+        t.addResponseParam(row.text);
+        const std::string envelope = t.getResponse();
+        ASSERT_TRUE(is_well_formed_xml(envelope));
+        EXPECT_EQ(xml_element_text(envelope, "guid"), row.read);
+        EXPECT_EQ(xml_element_text(envelope, "value"), row.read);
     }
 }
 

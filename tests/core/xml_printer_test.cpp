@@ -1,0 +1,46 @@
+// Texts that a reader would normalise, printed into an attribute, character data and a CDATA
+// section, and read back with a strict reader.
+
+#include "core/xml_printer.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml2.h>
+
+#include <string>
+
+#include "tests/support/well_formed_xml.h"
+
+namespace {
+
+std::string printed_with(const std::string& text) {
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement* root = doc.NewElement("r");
+    doc.InsertEndChild(root);
+    root->SetAttribute("a", text.c_str());
+    root->InsertNewChildElement("t")->InsertNewText(text.c_str());
+    root->InsertNewChildElement("c")->InsertNewText(text.c_str())->SetCData(true);
+    ReplyPrinter printer;
+    doc.Print(&printer);
+    return printer.printed();
+}
+
+TEST(ReplyPrinter, PrintsTextsThatReadBackByteForByte) {
+    for (const std::string text :
+         {"tab\tx", "lf\nx", "cr\rx", "crlf\r\nx", "\r\r\n\n\t\t", "mark&<>\"'up", "plain"}) {
+        const std::string printed = printed_with(text);
+        ASSERT_TRUE(is_well_formed_xml(printed));
+        EXPECT_EQ(xml_attribute_values(printed, "r", "a"), std::vector<std::string>{text});
+        EXPECT_EQ(xml_element_text(printed, "t"), text);
+        EXPECT_EQ(xml_element_text(printed, "c"), text);
+    }
+}
+
+TEST(ReplyPrinter, WritesReferencesOnlyWhereAReaderWouldChangeTheText) {
+    EXPECT_EQ(printed_with("a\tb\nc\rd\"&"),
+              "<r a=\"a&#9;b&#10;c&#13;d&quot;&amp;\">\n"
+              "    <t>a\tb\nc&#13;d\"&amp;</t>\n"
+              "    <c><![CDATA[a\tb\nc]]>&#13;<![CDATA[d\"&]]></c>\n"
+              "</r>\n");
+}
+
+}  // namespace
