@@ -112,6 +112,10 @@ std::string replace_non_xml_characters(std::string_view text) {
     return replace_characters(text, is_xml_char);
 }
 
+std::string replace_non_utf8(std::string_view text) {
+    return replace_characters(text, [](char32_t c) { return !is_noncharacter(c); });
+}
+
 bool is_xml_ncname(std::string_view name) {
     bool first = true;
     while (!name.empty()) {

@@ -23,3 +23,8 @@ std::string replace_non_xml_characters(std::string_view text);
 /// NCName: a letter or "_" (or another name-start character beyond ASCII), then also digits, "-",
 /// "." and combining marks. A colon would make a prefix that no declaration binds.
 bool is_xml_ncname(std::string_view name);
+
+/// `text` with U+FFFD in place of each byte that does not begin a well-formed UTF-8 sequence (one
+/// per byte, as above) and of U+FFFE and U+FFFF, which XML cannot carry either; control
+/// characters are kept. For text that is not XML, such as JSON, whose writer escapes those.
+std::string replace_non_utf8(std::string_view text);

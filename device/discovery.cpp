@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "core/nvram_helpers.h"
+#include "core/xml_characters.h"
 #include "device/device_documents.h"
 #include "device/network_facts.h"
 #include "device/system_facts.h"
@@ -12,9 +13,11 @@
 namespace HVS {
 namespace {
 
-std::string json_string(std::string_view text) {
+// JSON is UTF-8: a byte that starts no character (a Latin-1 name) becomes U+FFFD, as in the XML
+// replies, and control characters are escaped.
+std::string json_string(std::string_view raw) {
     std::string quoted = "\"";
-    for (const char c : text) {
+    for (const char c : replace_non_utf8(raw)) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
             quoted += '\\';

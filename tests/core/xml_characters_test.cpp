@@ -56,4 +56,21 @@ TEST(XmlCharacters, TellWhichTextsAreNamesWithoutPrefix) {
     }
 }
 
+TEST(XmlCharacters, ReplaceWhatIsNoUtf8ButKeepControlsForJson) {
+    const struct {
+        const char* what;
+        std::string text, carried;
+    } rows[] = {
+        {"controls kept", std::string("a\x01\x1b\x00\t", 5), std::string("a\x01\x1b\x00\t", 5)},
+        {"latin-1 name", "caf\xE9", "caf" + fffd},
+        {"surrogate", "\xED\xA0\x80", fffd + fffd + fffd},
+        {"overlong", "\xC0\xAF", fffd + fffd},
+        {"U+FFFE and U+FFFF", "\xEF\xBF\xBE\xEF\xBF\xBF", fffd + fffd},
+        {"well-formed", "\xC3\xA9\xF0\x9F\x98\x80", "\xC3\xA9\xF0\x9F\x98\x80"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(replace_non_utf8(row.text), row.carried) << row.what;
+    }
+}
+
 }  // namespace

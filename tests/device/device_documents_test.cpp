@@ -64,6 +64,30 @@ TEST(DiscoveryAnswer, EscapesTheDevicesTexts) {
     EXPECT_NE(answer.find(R"("model":"A\u0001\u001f")"), std::string::npos) << answer;
 }
 
+// A strict UTF-8 JSON reader refuses the whole line for one byte that is no UTF-8.
+TEST(DiscoveryAnswer, CarriesWhatIsNoUtf8AsReplacementCharacters) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    const struct {
+        const char* what;
+        std::string name, written;
+    } rows[] = {
+        {"latin-1", "caf\xE9", "caf" + fffd},
+        {"encoded surrogate", "a\xED\xA0\x80", "a" + fffd + fffd + fffd},
+        {"U+FFFF", "a\xEF\xBF\xBF", "a" + fffd},
+        {"overlong slash", "a\xC0\xAF", "a" + fffd + fffd},
+        {"cut short", "a\xE2\x82", "a" + fffd + fffd},
+        {"well-formed", "Caf\xC3\xA9 \xF0\x9F\x98\x80", "Caf\xC3\xA9 \xF0\x9F\x98\x80"},
+    };
+    for (const auto& row : rows) {
+        HVS::DeviceIdentity device = living_room();
+        device.friendly_name = row.name;
+        const std::string answer = HVS::discovery_document(device);
+        EXPECT_EQ(answer.substr(0, answer.find(", \"model\"")),
+                  "{ \"hostname\":\"" + row.written + "\"")
+            << row.what;
+    }
+}
+
 TEST(DeviceDescription, IsFifteenLinesOfUpnpXml) {
     HVS::DeviceIdentity device = living_room();
     device.friendly_name = "Tom & <Jerry>";
