@@ -12,12 +12,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "core/xml_characters.h"
 #include "pvl/XMLRequestProcessor.h"
 #include "tests/fuzz/checks.h"
 #include "tests/support/scratch_router.h"
+#include "tests/support/well_formed_xml.h"
 
 namespace {
 
@@ -68,12 +71,14 @@ void owner_setting(const std::string& text) {
     fuzz::require_well_formed(reply, "the cloud owner reply");
 }
 
-// Files named by the text's lines, listed by a folder listing.
+// Files named by the text's lines, listed by a folder listing: each must read back as it was
+// made, but for what XML cannot carry.
 void listed_names(const std::string& text) {
     const std::string folder = router().volume(0) + "/music/listed";
     boost::filesystem::create_directory(folder);
+    std::set<std::string> made;
     std::size_t start = 0;
-    for (int made = 0; made < 4 && start <= text.size(); ++made) {
+    for (int tried = 0; tried < 4 && start <= text.size(); ++tried) {
         const auto end = std::min(text.find('\n', start), text.size());
         std::string name = text.substr(start, std::min<std::size_t>(end - start, 255));
         start = end + 1;
@@ -81,7 +86,10 @@ void listed_names(const std::string& text) {
             if (c == '/' || c == '\0') c = '_';
         }
         if (name.empty() || name == "." || name == "..") continue;
-        std::ofstream(folder + "/" + name) << "x";
+        // A listing leaves out the hidden entries.
+        if (std::ofstream(folder + "/" + name) << "x" && name.front() != '.') {
+            made.insert(replace_non_xml_characters(name));
+        }
     }
     const std::string request =
         R"(<r xmlns:xs="urn:pvl" src="cloud" dst="device"><xs:transaction id="t1">)"
@@ -93,6 +101,8 @@ void listed_names(const std::string& text) {
     const std::string reply = processor.getXMLReponse();
     boost::filesystem::remove_all(folder);
     fuzz::require_well_formed(reply, "the folder listing");
+    const auto listed = xml_attribute_values(xml_element_text(reply, "get-s"), "i", "n");
+    FUZZ_REQUIRE(std::set<std::string>(listed.begin(), listed.end()) == made);
 }
 
 // The request's own words come back in the reply: its ids and resource names.
