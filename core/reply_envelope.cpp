@@ -42,5 +42,5 @@ void Transaction::buildResponse() {
 
     ReplyPrinter printer;
     doc.Print(&printer);
-    response.assign(printer.CStr(), printer.CStrSize() - 1);
+    response = printer.printed();
 }

@@ -4,8 +4,9 @@
 
 namespace {
 
-// The entities tinyxml2 writes: all five in attribute values, only these three in text.
-const char* markup_entity(char c, bool in_attribute) {
+// What stands for a character in an attribute value: the five entities tinyxml2 writes there,
+// and references for the white space that a reader would turn into a blank. Null: the character.
+const char* in_attribute(char c) {
     switch (c) {
         case '&':
             return "&amp;";
@@ -14,20 +15,13 @@ const char* markup_entity(char c, bool in_attribute) {
         case '>':
             return "&gt;";
         case '"':
-            return in_attribute ? "&quot;" : nullptr;
+            return "&quot;";
         case '\'':
-            return in_attribute ? "&apos;" : nullptr;
-        default:
-            return nullptr;
-    }
-}
-
-const char* whitespace_reference(char c, bool in_attribute) {
-    switch (c) {
+            return "&apos;";
         case '\t':
-            return in_attribute ? "&#9;" : nullptr;
+            return "&#9;";
         case '\n':
-            return in_attribute ? "&#10;" : nullptr;
+            return "&#10;";
         case '\r':
             return "&#13;";
         default:
@@ -35,34 +29,14 @@ const char* whitespace_reference(char c, bool in_attribute) {
     }
 }
 
-std::string escaped(std::string_view text, bool in_attribute) {
-    std::string written;
-    written.reserve(text.size());
-    for (const char c : text) {
-        const char* entity = markup_entity(c, in_attribute);
-        if (!entity) entity = whitespace_reference(c, in_attribute);
-        if (entity) {
-            written += entity;
-        } else {
-            written += c;
-        }
-    }
-    return written;
+// In character data: the three entities tinyxml2 writes there, and the carriage return.
+const char* in_text(char c) {
+    return c == '"' || c == '\'' || c == '\t' || c == '\n' ? nullptr : in_attribute(c);
 }
 
-// A CDATA section cannot hold a reference: it ends before each carriage return and starts again
+// A CDATA section cannot hold a reference: it ends before a carriage return and starts again
 // after it, and a reader joins the pieces.
-std::string cdata_section(std::string_view text) {
-    std::string written = "<![CDATA[";
-    for (const char c : text) {
-        if (c == '\r') {
-            written += "]]>&#13;<![CDATA[";
-        } else {
-            written += c;
-        }
-    }
-    return written += "]]>";
-}
+const char* in_cdata(char c) { return c == '\r' ? "]]>&#13;<![CDATA[" : nullptr; }
 
 }  // namespace
 
@@ -72,8 +46,7 @@ void ReplyPrinter::push_attribute(const char* name, std::string_view value) {
     Putc(' ');
     Write(name);
     Write("=\"");
-    const std::string written = escaped(value, true);
-    Write(written.data(), written.size());
+    write_replaced(value, in_attribute);
     Putc('"');
 }
 
@@ -81,13 +54,16 @@ void ReplyPrinter::push_text(std::string_view text, bool cdata) {
     // An empty text closes the start tag and keeps the end tag on the text's line, as any text
     // does; what is written after it is the text itself.
     PushText("", false);
-    const std::string written = cdata ? cdata_section(text) : escaped(text, false);
-    Write(written.data(), written.size());
+    if (cdata) {
+        Write("<![CDATA[");
+        write_replaced(text, in_cdata);
+        Write("]]>");
+    } else {
+        write_replaced(text, in_text);
+    }
 }
 
-std::string ReplyPrinter::printed() const {
-    return replace_non_xml_characters(std::string_view(CStr(), CStrSize() - 1));
-}
+std::string ReplyPrinter::printed() const { return std::string(CStr(), CStrSize() - 1); }
 
 bool ReplyPrinter::VisitEnter(const tinyxml2::XMLElement& element,
                               const tinyxml2::XMLAttribute* attribute) {
@@ -102,4 +78,17 @@ bool ReplyPrinter::VisitEnter(const tinyxml2::XMLElement& element,
 bool ReplyPrinter::Visit(const tinyxml2::XMLText& text) {
     push_text(text.Value(), text.CData());
     return true;
+}
+
+void ReplyPrinter::write_replaced(std::string_view raw, const char* (*stand_in)(char)) {
+    const std::string text = replace_non_xml_characters(raw);
+    std::size_t run = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char* written = stand_in(text[at]);
+        if (!written) continue;
+        Write(text.data() + run, at - run);
+        Write(written);
+        run = at + 1;
+    }
+    Write(text.data() + run, text.size() - run);
 }

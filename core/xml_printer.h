@@ -20,14 +20,17 @@ class ReplyPrinter : public tinyxml2::XMLPrinter {
     explicit ReplyPrinter(bool compact = false);
 
     /// Appends ` name="value"` to the element just opened (as `PushAttribute` does), `value`
-    /// escaped as above. `name` must be an XML name.
+    /// escaped as above, with U+FFFD in place of what XML cannot carry (a NUL included). `name`
+    /// must be an XML name.
     void push_attribute(const char* name, std::string_view value);
 
-    /// Appends `text` as character data, or as a CDATA section when `cdata` (as `PushText` does).
+    /// Appends `text` as character data, or as a CDATA section when `cdata` (as `PushText` does),
+    /// with the same replacement as an attribute's value.
     void push_text(std::string_view text, bool cdata = false);
 
-    /// What was printed, with U+FFFD in place of what XML cannot carry
-    /// (`replace_non_xml_characters`).
+    /// What was printed. Every text written through this printer, by the two pushes above or by
+    /// printing a document, had U+FFFD in place of what XML cannot carry; the base class's own
+    /// pushes do not replace, so they are not used on it.
     std::string printed() const;
 
     using tinyxml2::XMLPrinter::Visit;
@@ -37,5 +40,9 @@ class ReplyPrinter : public tinyxml2::XMLPrinter {
     bool Visit(const tinyxml2::XMLText& text) override;
 
   private:
+    // Writes `raw` with what XML cannot carry replaced, and each character for which `stand_in`
+    // gives a text written as that text.
+    void write_replaced(std::string_view raw, const char* (*stand_in)(char));
+
     bool compact_;
 };

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/Log.h"
+#include "core/xml_characters.h"
 #include "pvl/reply_elements.h"
 
 namespace {
@@ -105,6 +106,8 @@ bool XMLReplyCreator::XMlAddNodeValue(tinyxml2::XMLDocument& doc, tinyxml2::XMLE
                                       const std::string& name, const std::string& value) {
     tinyxml2::XMLElement* child = doc.NewElement(name.c_str());
     parent->InsertEndChild(child);
-    if (!value.empty()) child->InsertFirstChild(doc.NewText(value.c_str()));
+    if (!value.empty()) {
+        child->InsertFirstChild(doc.NewText(replace_non_xml_characters(value).c_str()));
+    }
     return true;
 }

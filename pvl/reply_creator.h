@@ -34,8 +34,9 @@ class XMLReplyCreator {
                         tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* element,
                         const XMLRequestProcessor::Command_list* commands);
 
-    /// Appends to `parent` an element `name` whose one text child is `value`; no child when
-    /// `value` is empty. Always true.
+    /// Appends to `parent` an element `name` whose one text child is `value`, with U+FFFD in
+    /// place of what XML cannot carry (a NUL included); no child when `value` is empty. Always
+    /// true.
     static bool XMlAddNodeValue(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* parent,
                                 const std::string& name, const std::string& value);
 

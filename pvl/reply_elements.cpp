@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/xml_characters.h"
 #include "pvl/reply_creator.h"
 
 namespace pvl {
@@ -19,7 +20,7 @@ void add_values(XMLDocument& doc, XMLElement* parent, std::initializer_list<Entr
 
 void set_attributes(XMLElement* element, std::initializer_list<Entry> attributes) {
     for (const auto& attribute : attributes) {
-        element->SetAttribute(attribute.name, attribute.value.c_str());
+        element->SetAttribute(attribute.name, replace_non_xml_characters(attribute.value).c_str());
     }
 }
 
@@ -39,8 +40,10 @@ namespace {
 
 // A "]]>" in the text would end the section: it is split over two sections, which a reader
 // joins into the same text.
-tinyxml2::XMLText* new_cdata(XMLDocument& doc, std::string_view text) {
+tinyxml2::XMLText* new_cdata(XMLDocument& doc, std::string_view raw) {
     static constexpr std::string_view end = "]]>";
+    const std::string replaced = replace_non_xml_characters(raw);
+    std::string_view text = replaced;
     std::string carried;
     for (auto at = text.find(end); at != std::string_view::npos; at = text.find(end)) {
         carried.append(text.substr(0, at)).append("]]]]><![CDATA[>");

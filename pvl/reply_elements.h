@@ -3,6 +3,8 @@
 //
 // Every node is created through the response document and linked into it at once, so the
 // document owns it. Nothing here keeps state or fails; the caller's element must belong to `doc`.
+// Values and texts are outside text: U+FFFD takes the place of what XML cannot carry before
+// tinyxml2 takes them as C strings, where a NUL would end them.
 
 #include <tinyxml2.h>
 

@@ -43,4 +43,18 @@ TEST(ReplyPrinter, WritesReferencesOnlyWhereAReaderWouldChangeTheText) {
               "</r>\n");
 }
 
+// What the printer is handed itself may hold a NUL, and what it printed goes on as a C string (a
+// listing into the CDATA section that carries it): the NUL must not reach the printed text.
+TEST(ReplyPrinter, WritesANulAsAReplacementCharacter) {
+    const std::string text("x\0y", 3);
+    ReplyPrinter printer;
+    printer.OpenElement("r");
+    printer.push_attribute("a", text);
+    printer.push_text(text);
+    printer.CloseElement();
+    const std::string printed = printer.CStr();
+    EXPECT_EQ(xml_attribute_values(printed, "r", "a"), std::vector<std::string>{"x\xEF\xBF\xBDy"});
+    EXPECT_EQ(xml_element_text(printed, "r"), "x\xEF\xBF\xBDy");
+}
+
 }  // namespace

@@ -143,4 +143,15 @@ TEST(NamesInReplies, ReadBackByteForByte) {
     }
 }
 
+// A device's tool may print a NUL; the reply takes the text as a C string.
+TEST(NamesInReplies, CarryANulAsAReplacementCharacter) {
+    const ScratchRouter router;
+    router.replace_tool("nasctl_samba", "printf 'QX\\000b'");
+    EXPECT_EQ(xml_element_text(reply_to(R"(<xs:get id="c1" resource-id="SystemInfo" )"
+                                        R"(resource-type="SystemInfo"/>)"),
+                               "Model"),
+              "QX\xEF\xBF\xBD"
+              "b");
+}
+
 }  // namespace
