@@ -3,8 +3,9 @@
 //
 // A file name, a user's e-mail or a request's guid is whatever bytes the device or the cloud
 // gave. XML 1.0 can carry neither bytes that are not UTF-8 nor most control characters, not even
-// as character references, and one of them makes the whole document unreadable. Every printed
-// reply therefore passes through `replace_non_xml_characters` before it leaves. Pure; any thread.
+// as character references, and one of them makes the whole document unreadable. Every text of a
+// printed reply therefore passes through `replace_non_xml_characters` before it leaves. Pure; any
+// thread.
 
 #include <string>
 #include <string_view>

@@ -25,6 +25,10 @@ std::string xml_text(std::string_view raw) {
             case '>':
                 escaped += "&gt;";
                 break;
+            case '\r':
+                // A reader would read a raw one as a line feed.
+                escaped += "&#13;";
+                break;
             default:
                 escaped += c;
         }

@@ -104,6 +104,14 @@ TEST(DeviceDescription, CarriesWhatXmlCannotAsReplacementCharacters) {
     EXPECT_TRUE(is_well_formed_xml(description));
 }
 
+TEST(DeviceDescription, WritesACarriageReturnSoThatItReadsBack) {
+    HVS::DeviceIdentity device = living_room();
+    device.friendly_name = "Den\r\nTwo";
+    const std::string description = HVS::description_document(device);
+    EXPECT_EQ(description, living_room_description("Den&#13;\nTwo", "http://192.0.2.10"));
+    EXPECT_EQ(xml_element_text(description, "friendlyName"), "Den\r\nTwo");
+}
+
 TEST(DeviceDocuments, AreCutTo4095Bytes) {
     HVS::DeviceIdentity device = living_room();
     device.friendly_name.assign(5000, 'x');
