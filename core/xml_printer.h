@@ -25,7 +25,8 @@ class ReplyPrinter : public tinyxml2::XMLPrinter {
     void push_attribute(const char* name, std::string_view value);
 
     /// Appends `text` as character data, or as a CDATA section when `cdata` (as `PushText` does),
-    /// with the same replacement as an attribute's value.
+    /// with the same replacement as an attribute's value. A CDATA text must not hold "]]>", which
+    /// would end the section early (`pvl::append_cdata_value` splits it).
     void push_text(std::string_view text, bool cdata = false);
 
     /// What was printed. Every text written through this printer, by the two pushes above or by
