@@ -35,25 +35,19 @@ bool is_folder(const std::string& dir) {
     throw_for("Cannot examine the folder", dir, errno);
 }
 
-bool is_link(DIR* folder, const dirent& entry) {
-    if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_LNK;
+// Reads the entry itself, a link not followed, so that no entry swapped for a link since the
+// folder was read can show another place. Nothing when it is to be left out: gone, a link that
+// leads nowhere or out of the shares, or of another kind than a file or folder.
+std::optional<File> record_of(int folder, const char* name, share_check& shares) {
     struct stat status;
-    return ::fstatat(dirfd(folder), entry.d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-           S_ISLNK(status.st_mode);
-}
-
-// Reads what the entry leads to. Nothing when it is to be left out: gone, dangling, or of
-// another kind than a file or folder.
-std::optional<File> record_of(DIR* folder, const dirent& entry) {
-    struct stat status;
-    if (::fstatat(dirfd(folder), entry.d_name, &status, 0) != 0) {
-        if (errno != ENOENT) {
+    if (const int failure = examine_shared_entry(folder, name, shares, status); failure != 0) {
+        if (failure != ENOENT && failure != ELOOP) {
             LOG(error) << "Error while iterating through files in directory. Skipping current file";
         }
         return std::nullopt;
     }
     File record;
-    record.name = entry.d_name;
+    record.name = name;
     record.mtime = status.st_mtime;
     if (S_ISDIR(status.st_mode)) {
         record.type = File::TYPE_DIRECTORY;
@@ -96,10 +90,7 @@ bool get_file_list(const std::string& dir, std::vector<File>& out) {
         if (entry == nullptr) break;
         if (entry->d_name[0] == '.') continue;
         LOG(debug) << "checking is regular file " << entry->d_name;
-        if (is_link(folder.get(), *entry) && !shares.holds(join(dir, entry->d_name).string())) {
-            continue;
-        }
-        if (std::optional<File> record = record_of(folder.get(), *entry)) {
+        if (std::optional<File> record = record_of(dirfd(folder.get()), entry->d_name, shares)) {
             out.push_back(std::move(*record));
         }
     }

@@ -47,4 +47,15 @@ unique_fd open_shared_folder(const std::string& folder, share_check& shares,
     return fd;
 }
 
+int examine_shared_entry(int folder, const char* name, share_check& shares, struct stat& status) {
+    if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (!S_ISLNK(status.st_mode)) return 0;
+    // O_PATH reads nothing: a pipe or device at the far end is not opened for use.
+    const unique_fd target(::openat(folder, name, O_PATH | O_CLOEXEC));
+    if (!target.valid()) return errno;
+    const std::optional<std::string> place = opened_place(target.get());
+    if (!place || !shares.holds_real_place(*place)) return ENOENT;
+    return ::fstat(target.get(), &status) == 0 ? 0 : errno;
+}
+
 }  // namespace HVS

@@ -6,6 +6,8 @@
 // the opened folder really is, and then works only relative to the open descriptor (the *at
 // system calls, each on one plain name) is not moved by a later swap.
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <system_error>
@@ -26,5 +28,13 @@ std::optional<std::string> opened_place(int fd);
 /// folder lies outside the shares.
 [[nodiscard]] unique_fd open_shared_folder(const std::string& folder, share_check& shares,
                                            std::error_code& failure);
+
+/// Examines the entry `name` (one plain name) of the open folder `folder` without following it.
+/// A symbolic link is examined as what it leads to, through one open of its target, and only
+/// when that target really lies in a share as `shares` decides: what `status` then describes is
+/// the very place that was tested, whatever is swapped in meanwhile. Gives 0 with `status`
+/// filled, or the error: the system's (ENOENT also for a dangling link), or ENOENT for a link
+/// that leads out of the shares, so that nothing is told of what lies there.
+int examine_shared_entry(int folder, const char* name, share_check& shares, struct stat& status);
 
 }  // namespace HVS

@@ -15,9 +15,9 @@
 
 #include "core/base64.h"
 #include "host_process.h"
+#include "swapping_library.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/loopback_cloud.h"
-#include "tests/support/sanitized_build.h"
 #include "tests/support/scratch_router.h"
 
 namespace {
@@ -348,12 +348,7 @@ TEST_F(PathAttacks, UploadsCreateNothingOutsideTheShares) {
 class SwappedFolders : public PathAttacks {
   protected:
     void SetUp() override {
-#ifdef QVAGENT_TEST_EMULATOR
-        GTEST_SKIP() << "the swapping library is not known to reach the host under the emulator";
-#endif
-        if (sanitized_build) {
-            GTEST_SKIP() << "the swapping library cannot be loaded before the sanitizer's runtime";
-        }
+        if (const auto why = swapping_library_unavailable()) GTEST_SKIP() << *why;
         PathAttacks::SetUp();
         outside_before = tree_contents(outside);
         lay_out_victim();

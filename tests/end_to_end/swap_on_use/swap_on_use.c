@@ -7,6 +7,8 @@
 //   SWAP_PATH    the folder that is moved aside (to SWAP_PATH.away) and replaced by the link
 //   SWAP_TARGET  where the link leads
 //   SWAP_SKIP    how many such calls to let pass first (0 when not set)
+//   SWAP_EVERY_LOOK  when set, an examination relative to a folder or of a link itself (fstatat,
+//                lstat) counts as a look too, so that a test can act at every look in turn
 //
 // It acts only in the host program itself (not in the tools the host starts), and only once.
 
@@ -96,6 +98,32 @@ int stat(const char* path, struct stat* status) {
 int stat64(const char* path, struct stat64* status) {
     swap_if_named(path);
     return REAL("stat64", int (*)(const char*, struct stat64*))(path, status);
+}
+
+static void swap_if_named_at_every_look(const char* path) {
+    if (getenv("SWAP_EVERY_LOOK")) swap_if_named(path);
+}
+
+int fstatat(int folder, const char* path, struct stat* status, int flags) {
+    swap_if_named_at_every_look(path);
+    return REAL("fstatat", int (*)(int, const char*, struct stat*, int))(folder, path, status,
+                                                                         flags);
+}
+
+int fstatat64(int folder, const char* path, struct stat64* status, int flags) {
+    swap_if_named_at_every_look(path);
+    return REAL("fstatat64", int (*)(int, const char*, struct stat64*, int))(folder, path, status,
+                                                                             flags);
+}
+
+int lstat(const char* path, struct stat* status) {
+    swap_if_named_at_every_look(path);
+    return REAL("lstat", int (*)(const char*, struct stat*))(path, status);
+}
+
+int lstat64(const char* path, struct stat64* status) {
+    swap_if_named_at_every_look(path);
+    return REAL("lstat64", int (*)(const char*, struct stat64*))(path, status);
 }
 
 int unlink(const char* path) {
