@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/Log.h"
 #include "core/own_file.h"
 
 namespace {
@@ -20,7 +21,10 @@ namespace {
 
 log_file_backend::log_file_backend(std::string path, std::uintmax_t rotation_size,
                                    boost::shared_ptr<boost::log::sinks::file::collector> collector)
-    : path_(std::move(path)), rotation_size_(rotation_size), collector_(std::move(collector)) {
+    : path_(std::move(path)),
+      rotation_size_(rotation_size),
+      next_rotation_(rotation_size),
+      collector_(std::move(collector)) {
     unsigned int counter = 0;
     collector_->scan_for_files(boost::log::sinks::file::scan_matching, path_, &counter);
     open();
@@ -32,7 +36,7 @@ log_file_backend::~log_file_backend() {
 }
 
 void log_file_backend::consume(const boost::log::record_view&, const string_type& formatted) {
-    if (fd_ != -1 && written_ > 0 && written_ + formatted.size() + 1 >= rotation_size_) rotate();
+    if (fd_ != -1 && written_ > 0 && written_ + formatted.size() + 1 >= next_rotation_) rotate();
     if (fd_ == -1) open();
     write_all(formatted + '\n');
 }
@@ -57,7 +61,16 @@ void log_file_backend::open() {
 void log_file_backend::rotate() {
     const int fd = std::exchange(fd_, -1);
     if (close(fd) == -1) throw_last_error("cannot close the log file");
-    collector_->store_file(path_);
+    try {
+        collector_->store_file(path_);
+        next_rotation_ = rotation_size_;
+    } catch (const std::exception& kept) {
+        // The records go on at the file's end. The next try comes one rotation size later, so
+        // that a folder refused is told of once per rotation, not once per record; the record
+        // that tells it is written first, through this very backend.
+        next_rotation_ = written_ + rotation_size_;
+        LOG(error) << "The log file " << path_ << " stays where it is: " << kept.what();
+    }
 }
 
 void log_file_backend::write_all(const std::string& text) {

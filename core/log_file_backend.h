@@ -11,8 +11,11 @@
 // Each formatted record is written with its line break straight to the file, so it is on disk
 // (in the page cache) when the record ends. A record that would take the file to
 // `rotation_size` bytes or beyond first closes the file and hands it to the collector, then
-// opens the name anew. Called by the sink under the sink's own lock. A failure to open or write
-// is thrown; the logger drops the record and tries to open the file again with the next one.
+// opens the name anew. A file that the collector cannot take stays under its name with an error
+// record, and records go on at its end until it has grown by `rotation_size` once more, when the
+// rotation is tried again. Called by the sink under the sink's own lock; logs through the logger,
+// which comes back into this backend on the same thread. A failure to open or write is thrown;
+// the logger drops the record and tries to open the file again with the next one.
 
 #include <boost/log/sinks/basic_sink_backend.hpp>
 #include <boost/log/sinks/text_file_backend.hpp>
@@ -39,6 +42,7 @@ class log_file_backend : public boost::log::sinks::basic_formatted_sink_backend<
 
     std::string path_;
     std::uintmax_t rotation_size_;
+    std::uintmax_t next_rotation_;  // the size at which the file is rotated next
     boost::shared_ptr<boost::log::sinks::file::collector> collector_;
     int fd_ = -1;
     std::uintmax_t written_ = 0;

@@ -1,8 +1,14 @@
 #pragma once
-// Opening the files the agent keeps in shared folders (its pid file, its log files), where
-// another user may have put something under the name first.
+// Opening the files the agent keeps in shared folders (its pid file, its log files), and the
+// folder of its rotated logs, where another user may have put something under the name first.
+
+#include <sys/stat.h>
 
 #include <string>
+
+/// True when `facts` describe a plain file of the agent's own user with no second name: the only
+/// kind of entry that the agent writes, moves or removes in a shared folder.
+bool is_own_plain_file(const struct stat& facts);
 
 /// Opens `path` for writing, creating it with mode 0644 (less the umask) when it is missing, and
 /// never through a symbolic link. Anything else under the name is refused: a link, a folder, a
@@ -12,3 +18,11 @@
 /// Throws std::runtime_error: the system's error text when the open fails, a text of its own for
 /// a refusal. Thread-safe.
 int open_own_file(const std::string& path);
+
+/// Opens the folder `path` for working relative to it, never through a symbolic link; the folder
+/// and any missing folder above it are made first (mode 0755) when it is missing. Refused: a link
+/// or anything but a folder under the name, and a folder that everyone may write in without the
+/// sticky bit, where another user could swap what the agent keeps there. Returns the descriptor,
+/// which closes on exec and belongs to the caller. Throws std::runtime_error as open_own_file
+/// does. Thread-safe.
+int open_own_folder(const std::string& path);

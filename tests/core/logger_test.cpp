@@ -7,6 +7,7 @@
 
 #include <boost/filesystem.hpp>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -47,10 +48,11 @@ class Logger : public ::testing::Test {
     std::string log_folder() const { return root / "tmp"; }
     std::string log_file() const { return root / "tmp/unnamed_log"; }
 
-    // Every file of the log folder, by name.
+    // Every file of the log folder, by name (links, pipes and folders are passed over).
     std::map<std::string, std::string> log_files() const {
         std::map<std::string, std::string> files;
         for (const auto& entry : fs::directory_iterator(log_folder())) {
+            if (entry.symlink_status().type() != fs::regular_file) continue;
             files[entry.path().filename().string()] = read_file(entry.path().string());
         }
         return files;
@@ -201,6 +203,7 @@ TEST_F(Logger, MakesEveryLogFileWritableByItsOwnerAloneUnderTheDaemonsUmask) {
     const daemon_umask open_mask;
     // A file of an earlier run, made when the umask let everyone write, is narrowed too.
     fs::create_directories(log_folder());
+    ASSERT_EQ(chmod(log_folder().c_str(), 01777), 0);  // as the device's temporary folder is
     std::ofstream(log_file()) << "earlier run\n";
     ASSERT_EQ(chmod(log_file().c_str(), 0666), 0);
     ASSERT_TRUE(run({"log-many", "armed", "count=100"}).exited_with(0));
@@ -292,6 +295,85 @@ TEST_F(Logger, LeavesTheRotatedFilesOfAnEarlierRunAlone) {
         EXPECT_EQ(now.at(name), text) << name;
     }
     EXPECT_GE(now.size(), 2 * earlier.size());
+}
+
+// Entries under the names of rotated files that the agent did not make, in the shared log folder:
+// none is counted, removed or written through, however far the files go beyond the limit.
+TEST_F(Logger, RemovesNoRotatedFileNameThatItDidNotMake) {
+    set({{"qvagent_log_to_file", "yes"},
+         {"qvagent_log_level", "info"},
+         {"qvagent_log_file_max_size", "1024"},
+         {"qvagent_log_storage_max_size", "4096"}});
+    fs::create_directories(log_folder());
+    ASSERT_EQ(chmod(log_folder().c_str(), 01777), 0);
+    const std::string victim = root / "victim";
+    const std::string missing = root / "would-be-made";
+    std::ofstream(victim) << "precious";
+    std::map<std::string, std::string> planted;  // path, what
+    for (const auto& row : planted_entries(victim, missing)) {
+        const std::string at = log_folder() + "/unnamed_log.0000" + std::to_string(planted.size());
+        ASSERT_EQ(row.plant(at), 0) << row.what;
+        planted[at] = row.what;
+    }
+    const std::string others = log_folder() + "/unnamed_log.00009";
+    std::ofstream(others) << "another user's";
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(others.c_str(), 65534, 65534), 0);
+        planted[others] = "another user's file";
+    }
+
+    ASSERT_TRUE(run({"log-many", "armed", "count=300"}).exited_with(0));
+    for (const auto& [at, what] : planted) {
+        EXPECT_NE(fs::symlink_status(at).type(), fs::file_not_found) << what;
+    }
+    EXPECT_EQ(read_file(victim), "precious");
+    EXPECT_EQ(read_file(others), "another user's");
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_EQ(record_numbers(log_files()).count(0), 0u);  // the agent's own files went
+}
+
+// A storage folder that another user could change under the agent is refused: the records stay in
+// the log file, with an error record at each rotation tried, and nothing lands in the folder.
+TEST_F(Logger, KeepsTheRecordsInTheLogFileWhenTheStorageFolderIsALinkOrOpenToAll) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string& at)> make;
+    } rows[] = {
+        {"a link to a folder",
+         [](const std::string& at) {
+             fs::create_directories(at + "-elsewhere");
+             fs::create_symlink(at + "-elsewhere", at);
+         }},
+        {"a folder that everyone may write in, without the sticky bit",
+         [](const std::string& at) {
+             fs::create_directories(at);
+             ASSERT_EQ(chmod(at.c_str(), 0777), 0);
+         }},
+    };
+    int made = 0;
+    for (const auto& row : rows) {
+        const std::string at = root / ("stored-" + std::to_string(made++));
+        row.make(at);
+        fs::remove_all(log_folder());
+        fs::create_directories(log_folder());
+        ASSERT_EQ(chmod(log_folder().c_str(), 01777), 0);
+        set({{"qvagent_log_to_file", "yes"},
+             {"qvagent_log_level", "info"},
+             {"qvagent_log_file_max_size", "1024"},
+             {"qvagent_log_storage_location", at}});
+
+        ASSERT_TRUE(run({"log-many", "armed", "count=300"}).exited_with(0)) << row.what;
+        EXPECT_TRUE(fs::is_empty(at)) << row.what;  // through the link too
+        const auto files = log_files();
+        ASSERT_EQ(files.size(), 1u) << row.what;
+        const auto seen = record_numbers(files);
+        EXPECT_EQ(seen.size(), 300u) << row.what;
+        for (const auto& [number, times] : seen) EXPECT_EQ(times, 1) << "record " << number;
+        EXPECT_NE(
+            files.begin()->second.find("error: The log file " + log_file() + " stays where it is"),
+            std::string::npos)
+            << row.what;
+    }
 }
 
 }  // namespace
