@@ -15,11 +15,16 @@ bool Handler::execute(std::shared_ptr<Transaction> transaction) {
         LOG(error) << "<Handler:execute> invalid parameter: Transaction";
         return false;
     }
-    // The command replaces the method later; the task logs the family it was sent for.
-    hv::pool::thread_pool::instance()->call([transaction, family = transaction->getMethod()] {
-        threaded_execute(transaction, family);
-    });
-    return true;
+    // The command replaces the method later; the task logs the family it was sent for. The
+    // request's text is most of what a waiting task holds.
+    const bool queued = hv::pool::thread_pool::instance()->call(
+        [transaction, family = transaction->getMethod()] { threaded_execute(transaction, family); },
+        transaction->getRequest().size());
+    if (!queued) {
+        LOG(error) << "Request " << transaction->getGuid()
+                   << " refused: too many requests wait for a worker";
+    }
+    return queued;
 }
 
 namespace {

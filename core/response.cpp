@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <qvagent/Transaction.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -16,6 +17,11 @@ namespace {
 const long connect_timeout_seconds = 30;
 const long stalled_transfer_seconds = 60;
 const std::string::size_type credentials_limit = 255;
+// A post may take this long in all, and longer by the time its body takes at the floor speed, so
+// that a large reply still reaches a slow cloud while a peer that drips its answer is let go.
+std::atomic<long long> base_post_milliseconds{120000};
+constexpr curl_off_t floor_bytes_per_second = 64 * 1024;
+constexpr std::size_t answer_limit = 64 * 1024;
 
 using curl_handle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 
@@ -28,8 +34,28 @@ void init_curl_once() {
     });
 }
 
-// The server's answer is read and dropped: a host's standard output is its reply channel.
-size_t discard_answer(char*, size_t size, size_t count, void*) { return size * count; }
+// The server's answer is read and dropped: a host's standard output is its reply channel. Past
+// `answer_limit` bytes the exchange ends, so an endless answer holds no worker.
+struct answer_count {
+    std::size_t bytes = 0;
+    bool cut = false;
+};
+
+size_t discard_answer(char*, size_t size, size_t count, void* user) {
+    auto& answer = *static_cast<answer_count*>(user);
+    const std::size_t got = size * count;
+    if (got > answer_limit - answer.bytes) {
+        answer.cut = true;
+        return 0;
+    }
+    answer.bytes += got;
+    return got;
+}
+
+curl_off_t overall_milliseconds(std::size_t body_size) {
+    return base_post_milliseconds.load() +
+           static_cast<curl_off_t>(body_size) * 1000 / floor_bytes_per_second;
+}
 
 bool read_credentials(std::string& credentials) {
     std::string user;
@@ -52,7 +78,7 @@ CURLcode allow_only_http(CURL* curl) {
 }
 
 CURLcode set_options(CURL* curl, const std::string& credentials, const std::string& url,
-                     const std::string& body) {
+                     const std::string& body, answer_count& answer) {
     CURLcode result = curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     const auto next = [&result](CURLcode code) {
         if (result == CURLE_OK) result = code;
@@ -66,7 +92,10 @@ CURLcode set_options(CURL* curl, const std::string& credentials, const std::stri
     next(curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connect_timeout_seconds));
     next(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L));
     next(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stalled_transfer_seconds));
+    next(curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+                          static_cast<long>(overall_milliseconds(body.size()))));
     next(curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard_answer));
+    next(curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer));
     next(watch_post_sockets(curl));
     return result;
 }
@@ -95,16 +124,26 @@ bool Response::send(const std::string& url, const std::string& body) {
         LOG(error) << "Cannot create CURL context!";
         return false;
     }
-    CURLcode result = set_options(curl.get(), credentials, url, body);
+    answer_count answer;
+    CURLcode result = set_options(curl.get(), credentials, url, body, answer);
     if (result == CURLE_OK) {
         LOG(trace) << "Sending data: " << body;
         LOG(debug) << "curl_easy_perform starting";
         result = curl_easy_perform(curl.get());
         LOG(debug) << "curl_easy_perform ending";
     }
+    // An answer cut at its limit came after the whole reply: the post is delivered.
+    if (result == CURLE_WRITE_ERROR && answer.cut) {
+        LOG(debug) << "The server's answer was cut after " << answer_limit << " bytes";
+        return true;
+    }
     if (result != CURLE_OK) {
         LOG(error) << "Send error: " << curl_easy_strerror(result);
         return false;
     }
     return true;
+}
+
+void Response::set_base_time_limit(std::chrono::milliseconds time) {
+    base_post_milliseconds.store(time.count());
 }

@@ -18,6 +18,8 @@ boost::mutex instance_mutex;
 namespace {
 
 std::atomic<long long> park_milliseconds{60000};
+std::atomic<std::size_t> queue_task_bound{1000};
+std::atomic<std::uint64_t> queue_byte_bound{16 * 1024 * 1024};
 constexpr int fewest_worker_limit = 32;
 std::atomic<thread_pool*> published{nullptr};
 
@@ -30,7 +32,7 @@ class thread_pool::state : public std::enable_shared_from_this<state> {
     state() : keep_alive(std::make_unique<boost::asio::io_service::work>(queue)) {}
 
     void start_workers();
-    void call(boost::function<void()> task);
+    bool call(boost::function<void()> task, std::uint64_t size);
     /// Takes no more tasks, drops the queued ones and wakes the parked workers.
     void stop();
     /// Gives the running tasks their grace and lets go of the workers.
@@ -43,8 +45,10 @@ class thread_pool::state : public std::enable_shared_from_this<state> {
     void run(const handle_promise& promise);
     void wrapper(boost::function<void()>& task);
     bool park();
-    void claim_and_post(boost::function<void()>& task);
+    bool claim_and_post(boost::function<void()>& task, std::uint64_t size);
     void post(boost::function<void()>& task);
+    void post_waiting(boost::function<void()>& task, std::uint64_t size);
+    bool queue_has_room(std::uint64_t size) const;
     static void killer() { throw std::runtime_error("killing thread"); }
     bool thread_is_needed() const { return thread_needed; }
     void add_worker(bool counted_free);
@@ -62,6 +66,8 @@ class thread_pool::state : public std::enable_shared_from_this<state> {
     bool stopping = false;
     int live_workers = 0;   // under the lock: started and not ended by an exception
     int waiting_tasks = 0;  // under the lock: queued for no worker, to be taken instead of a park
+    std::size_t queued_tasks = 0;    // under the lock: waiting in the queue, not yet started
+    std::uint64_t queued_bytes = 0;  // under the lock: the sizes those were queued with
     std::atomic<int> parked_count{0};
     std::atomic<int> idle_count{0};
 };
@@ -170,19 +176,26 @@ bool thread_pool::state::park() {
     return true;
 }
 
-void thread_pool::state::call(boost::function<void()> task) {
+bool thread_pool::state::call(boost::function<void()> task, std::uint64_t size) {
     LOG(debug) << "threadpool:call start";
     struct log_end {
         ~log_end() { LOG(debug) << "threadpool:call end"; }
     } end;
     {
         boost::lock_guard<boost::mutex> hold(lock);
-        if (stopping) return;
+        if (stopping) return true;
     }
-    claim_and_post(task);
+    return claim_and_post(task, size);
 }
 
-void thread_pool::state::claim_and_post(boost::function<void()>& task) {
+// Under the lock. One task always fits an empty queue, so that no size is refused for ever.
+bool thread_pool::state::queue_has_room(std::uint64_t size) const {
+    if (queued_tasks == 0) return true;
+    return queued_tasks < queue_task_bound.load() && size <= queue_byte_bound.load() &&
+           queued_bytes <= queue_byte_bound.load() - size;
+}
+
+bool thread_pool::state::claim_and_post(boost::function<void()>& task, std::uint64_t size) {
     for (;;) {
         while (idle_count == 0) {
             // A worker leaves its park counted free under this lock, so the two counts read here
@@ -197,12 +210,16 @@ void thread_pool::state::claim_and_post(boost::function<void()>& task) {
                 ++live_workers;
                 hold.unlock();
                 add_worker(true);
+            } else if (!queue_has_room(size)) {
+                return false;
             } else {
                 // Every worker is busy and no more may start: the task waits its turn in the
                 // queue, and the next worker to finish takes it instead of parking.
                 ++waiting_tasks;
-                post(task);
-                return;
+                ++queued_tasks;
+                queued_bytes += size;
+                post_waiting(task, size);
+                return true;
             }
         }
         int free = idle_count;
@@ -210,17 +227,29 @@ void thread_pool::state::claim_and_post(boost::function<void()>& task) {
         }
         if (free > 0) {
             post(task);
-            return;
+            return true;
         }
         if (free < 0) {
             LOG(error) << "Unexpected error in threadpool.";
-            return;
+            return true;
         }
     }
 }
 
 void thread_pool::state::post(boost::function<void()>& task) {
     queue.post([this, task]() mutable { wrapper(task); });
+}
+
+// A task that waits for a worker counts against the queue's bounds until it starts.
+void thread_pool::state::post_waiting(boost::function<void()>& task, std::uint64_t size) {
+    queue.post([this, task, size]() mutable {
+        {
+            boost::lock_guard<boost::mutex> hold(lock);
+            --queued_tasks;
+            queued_bytes -= size;
+        }
+        wrapper(task);
+    });
 }
 
 void thread_pool::state::stop() {
@@ -271,7 +300,9 @@ thread_pool* thread_pool::instance() {
     return holder.get();
 }
 
-void thread_pool::call(boost::function<void()> task) { state_->call(std::move(task)); }
+bool thread_pool::call(boost::function<void()> task, std::uint64_t size) {
+    return state_->call(std::move(task), size);
+}
 
 int thread_pool::parked_workers() const { return state_->parked(); }
 
@@ -281,6 +312,11 @@ int thread_pool::worker_limit() {
 
 void thread_pool::set_park_time(std::chrono::milliseconds time) {
     park_milliseconds.store(time.count());
+}
+
+void thread_pool::set_queue_bound(std::size_t tasks, std::uint64_t bytes) {
+    queue_task_bound.store(tasks);
+    queue_byte_bound.store(bytes);
 }
 
 }  // namespace hv::pool

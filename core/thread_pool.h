@@ -24,6 +24,7 @@
 #include <boost/thread/mutex.hpp>
 #include <boost/thread/thread.hpp>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <set>
 
@@ -58,13 +59,18 @@ class thread_pool {
     /// leaves as an exception (`boost::thread_resource_error`) and the next call tries again.
     static thread_pool* instance();
 
-    /// Queues `task`; returns once it is queued. A failure to start a needed thread leaves as
-    /// `boost::thread_resource_error`. After shutdown has begun the task is dropped.
-    void call(boost::function<void()> task);
+    /// Queues `task`, which holds about `size` bytes; returns once it is queued. False, with the
+    /// task released unrun, when it would have to wait and the queue is at its bound. A failure
+    /// to start a needed thread leaves as `boost::thread_resource_error`. After shutdown has
+    /// begun the task is dropped (and true is returned: the caller has nothing to tell).
+    bool call(boost::function<void()> task, std::uint64_t size = 0);
 
     /// How long a finished worker waits for work before it may retire (60 s). Tests shorten it;
     /// it applies to the parks that begin afterwards.
     static void set_park_time(std::chrono::milliseconds time);
+    /// The bounds of the wait queue: `tasks` tasks, `bytes` of their sizes (1000 and 16 MiB).
+    /// Tests lower them; they apply to the tasks queued afterwards.
+    static void set_queue_bound(std::size_t tasks, std::uint64_t bytes);
     /// Workers in their park phase at this moment; for tests, which cannot see it otherwise.
     int parked_workers() const;
     /// The most workers that run at once: 32, or the processor's hardware threads where there

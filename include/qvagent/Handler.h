@@ -21,7 +21,9 @@
 class QVAGENT_API Handler {
   public:
     Handler();
-    /// False, queuing nothing, for an empty pointer. A failure to start a worker thread throws.
+    /// False, queuing nothing, for an empty pointer, and for a request that would have to wait
+    /// while 1000 requests or 16 MiB of request text wait already: it is refused at once, with
+    /// an error record, and gets no reply. A failure to start a worker thread throws.
     bool execute(std::shared_ptr<Transaction> transaction);
     /// The body of the pool task; `family` is the request's family, copied at submission.
     static void threaded_execute(std::shared_ptr<Transaction> transaction, std::string family);

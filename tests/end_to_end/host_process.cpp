@@ -132,9 +132,12 @@ int HostProcess::wait_exit() {
     return status;
 }
 
-void HostProcess::read_outputs() {
+void HostProcess::read_outputs() { read_errors_until(""); }
+
+bool HostProcess::read_errors_until(const std::string& text) {
     char buffer[4096];
     while (output >= 0 || errors >= 0) {
+        if (!text.empty() && err_.find(text) != std::string::npos) return true;
         pollfd watched[] = {{output, POLLIN, 0}, {errors, POLLIN, 0}};
         if (poll(watched, 2, -1) < 0 && errno == EINTR) continue;
         for (int i = 0; i < 2; ++i) {
@@ -147,6 +150,7 @@ void HostProcess::read_outputs() {
             (i == 0 ? out_ : err_).append(buffer, static_cast<std::size_t>(got));
         }
     }
+    return !text.empty() && err_.find(text) != std::string::npos;
 }
 
 HostRun run_host(const std::vector<std::string>& args, const std::string& input,

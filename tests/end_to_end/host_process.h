@@ -40,6 +40,8 @@ class HostProcess {
     /// Reads standard output and standard error to their end, which comes when every process
     /// holding them has closed them (a daemon that the child left behind included).
     void read_outputs();
+    /// Reads both outputs until standard error holds `text`, or both have ended; true when found.
+    bool read_errors_until(const std::string& text);
 
     const std::string& out() const { return out_; }
     const std::string& err() const { return err_; }
