@@ -79,19 +79,23 @@ void parse_transactions(const XMLElement& root, std::vector<Transaction>& transa
     }
 }
 
-// The elements below the transactions and below those: the commands and what they carry out.
+// The elements below the transactions and two levels below those: the commands, what they carry
+// out (methods, collections), and what those carry (parameters, entries). Each entry can cost a
+// share test or a new share, so every one counts.
+std::size_t elements_below(const XMLElement& parent, int levels) {
+    std::size_t count = 0;
+    for (const XMLElement* child = parent.FirstChildElement(); child;
+         child = child->NextSiblingElement()) {
+        count += 1 + (levels > 1 ? elements_below(*child, levels - 1) : 0);
+    }
+    return count;
+}
+
 std::size_t operations_in(const XMLElement& root) {
     std::size_t count = 0;
     for (const XMLElement* transaction = root.FirstChildElement(); transaction;
          transaction = transaction->NextSiblingElement()) {
-        for (const XMLElement* command = transaction->FirstChildElement(); command;
-             command = command->NextSiblingElement()) {
-            ++count;
-            for (const XMLElement* method = command->FirstChildElement(); method;
-                 method = method->NextSiblingElement()) {
-                ++count;
-            }
-        }
+        count += elements_below(*transaction, 3);
     }
     return count;
 }
@@ -143,7 +147,7 @@ ParsedRequest parse_request(const std::string& text) {
     }
     if (const std::size_t operations = operations_in(*root); operations > max_document_operations) {
         throw std::length_error("PVL document of " + std::to_string(operations) +
-                                " commands and methods refused: more than " +
+                                " commands, methods and their entries refused: more than " +
                                 std::to_string(max_document_operations));
     }
     request.xmlns = required_attribute(*root, "xmlns:xs");

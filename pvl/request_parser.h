@@ -27,14 +27,15 @@ struct ParsedRequest {
 /// small elements, and each command's response as much again.
 constexpr std::size_t max_document_length = 1024 * 1024;
 
-/// The most commands and method elements that one document may hold, counted together. Each can
-/// run the router's tools, so thousands of them would hold a worker for many minutes.
+/// The most commands, method elements and their entries (parameters, shares of a collection) that
+/// one document may hold, counted together. Each can run the router's tools, so thousands of
+/// them would hold a worker for many minutes.
 constexpr std::size_t max_document_operations = 256;
 
 /// Parses `text` up to its first NUL. Throws `std::length_error`, before anything of it is
 /// read or tested against the shares, for a text longer than `max_document_length` and for a
 /// document whose transactions hold more than `max_document_operations` elements and elements
-/// below those.
+/// two levels below those.
 ParsedRequest parse_request(const std::string& text);
 
 /// Fills `command` from an "xs:add", "xs:set" or "xs:delete" element and its share records.

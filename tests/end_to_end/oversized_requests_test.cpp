@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <qvagent/Transaction.h>
 
+#include <boost/filesystem/operations.hpp>
 #include <map>
 #include <string>
 
@@ -139,16 +140,52 @@ TEST_F(OversizedRequest, DocumentBeyondTheParsedLengthIsAnsweredAsFailed) {
         << err;
 }
 
-TEST_F(OversizedRequest, DocumentOfMoreCommandsThanCarriedOutIsAnsweredAsFailed) {
-    // Each of them runs the router's tools: thousands would hold a worker for many minutes.
-    const std::string document = document_of(
-        R"(<xs:get id="c" resource-id="SystemInfo" resource-type="SystemInfo"/>)", 300 * 70);
-    serve_then_check(remote_request("pvl", "g1", {"0", base64_encode(document)}, "alice:password",
-                                    cloud.url("/reply")),
-                     "", 0);
-    EXPECT_NE(replies["g1"].find(R"(method="sendpvl" code="1")"), std::string::npos)
-        << replies["g1"];
-    EXPECT_NE(err.find(" commands and methods refused: more than 256"), std::string::npos) << err;
+// Each command, method and entry can run the router's tools: thousands would hold a worker for
+// many minutes, and an addition would make a folder for each share.
+TEST_F(OversizedRequest, DocumentOfMoreOperationsThanCarriedOutIsAnsweredAsFailed) {
+    const std::string head = R"(<r xmlns:xs="urn:pvl" src="cloud" dst="device">)"
+                             R"(<xs:transaction id="t1">)";
+    const std::string tail = "</xs:transaction></r>";
+    const auto times = [](const std::string& text, int count) {
+        std::string all;
+        for (int i = 0; i < count; ++i) all += text;
+        return all;
+    };
+    std::string shares;
+    for (int i = 0; i < 2500; ++i) {
+        shares += "<Share><Property_List><Volume_Id>usb0</Volume_Id><Share_Name>s" +
+                  std::to_string(i) + "</Share_Name></Property_List></Share>";
+    }
+    const struct {
+        const char* name;
+        std::string document;
+    } cases[] = {
+        {"300 queries",
+         document_of(R"(<xs:get id="c" resource-id="SystemInfo" resource-type="SystemInfo"/>)",
+                     300 * 70)},
+        {"a listing of 2,000 paths",
+         head + R"(<xs:get id="g" resource-id="FSGrabNode" resource-type="FSGrabNode">)" +
+             R"(<m method="fs.grab">)" +
+             times("<p name=\"path\">" + router.volume(0) + "/music</p>", 2000) + "</m></xs:get>" +
+             tail},
+        {"an addition of 2,500 shares",
+         head +
+             R"(<xs:add id="a" c-resource-id="Shares" resource-type="Share"><Share_Collection>)" +
+             shares + "</Share_Collection></xs:add>" + tail},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        replies.clear();
+        serve_then_check(remote_request("pvl", "g1", {"0", base64_encode(c.document)},
+                                        "alice:password", cloud.url("/reply")),
+                         "", 0);
+        EXPECT_NE(replies["g1"].find(R"(method="sendpvl" code="1")"), std::string::npos)
+            << replies["g1"];
+        EXPECT_NE(err.find(" commands, methods and their entries refused: more than 256"),
+                  std::string::npos)
+            << err;
+        EXPECT_FALSE(boost::filesystem::exists(router.volume(0) + "/s0"));
+    }
 }
 
 TEST_F(OversizedRequest, DocumentNestedDeeperThanTheReaderFollowsIsAnsweredEmpty) {

@@ -185,30 +185,45 @@ TEST(RequestParser, RefusesADocumentLongerThanItReadsBeforeReadingIt) {
     }
 }
 
-TEST(RequestParser, RefusesADocumentOfMoreCommandsAndMethodsThanItCarriesOut) {
+TEST(RequestParser, RefusesADocumentOfMoreOperationsAndEntriesThanItCarriesOut) {
     const std::string query =
         R"(<xs:get id="c" resource-id="SystemInfo" resource-type="SystemInfo"/>)";
     const std::string grab = R"(<m method="fs.grab"><p name="path">/nowhere</p></m>)";
-    std::string queries, grabs;
-    for (std::size_t i = 0; i < pvl::max_document_operations; ++i) queries += query;
-    for (std::size_t i = 1; i < pvl::max_document_operations; ++i) grabs += grab;
+    const std::string path = R"(<p name="path">/nowhere</p>)";
+    const std::string share = R"(<Share><Property_List><Name>s</Name></Property_List></Share>)";
+    const auto times = [](const std::string& text, std::size_t count) {
+        std::string all;
+        for (std::size_t i = 0; i < count; ++i) all += text;
+        return all;
+    };
+    const std::size_t limit = pvl::max_document_operations;
     const std::string listing =
         R"(<xs:get id="g" resource-id="FSGrabNode" resource-type="FSGrabNode">)";
+    const std::string addition =
+        R"(<xs:add id="a" c-resource-id="Shares" resource-type="Share"><Share_Collection>)";
+    const std::string refused = " commands, methods and their entries refused: more than 256";
     const struct {
+        const char* name;
         std::string document;
         std::string refusal;  // "" when it is read
     } cases[] = {
-        {one_transaction(queries), ""},
-        {one_transaction(queries + query),
-         "PVL document of 257 commands and methods refused: more than 256"},
-        // The methods count too, and no path of them is tested against the shares.
-        {one_transaction(listing + grabs + grab + "</xs:get>"),
-         "PVL document of 257 commands and methods refused: more than 256"},
+        {"256 queries", one_transaction(times(query, limit)), ""},
+        {"257 queries", one_transaction(times(query, limit + 1)), "PVL document of 257" + refused},
+        // No path of them is tested against the shares.
+        {"256 methods", one_transaction(listing + times(grab, limit) + "</xs:get>"),
+         "PVL document of 513" + refused},
+        {"one method of 255 parameters",
+         one_transaction(listing + "<m method=\"fs.grab\">" + times(path, limit - 1) +
+                         "</m></xs:get>"),
+         "PVL document of 257" + refused},
+        {"a collection of 255 shares",
+         one_transaction(addition + times(share, limit - 1) + "</Share_Collection></xs:add>"),
+         "PVL document of 257" + refused},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         if (c.refusal.empty()) {
-            EXPECT_EQ(pvl::parse_request(c.document).transactions.at(0).commands.size(),
-                      pvl::max_document_operations);
+            EXPECT_EQ(pvl::parse_request(c.document).transactions.at(0).commands.size(), limit);
             continue;
         }
         try {
