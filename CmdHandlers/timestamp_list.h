@@ -2,13 +2,23 @@
 // The shared-memory side of a session: one managed segment per session, named "prefix_created",
 // holding the object "token_entries", the list of the client timestamps it has accepted.
 // Segments live in the system's shared memory until removed or until the device restarts.
+//
+// A segment is made under a temporary name and renamed into place once whole: a check that
+// opened one half made would wait for its initialisation for ever.
 
 #include <boost/interprocess/allocators/allocator.hpp>
 #include <boost/interprocess/containers/vector.hpp>
 #include <boost/interprocess/managed_shared_memory.hpp>
 #include <cstdint>
+#include <string>
 
 constexpr const char* timestamp_list_name = "token_entries";
+
+/// The file of the segment `name` in the system's shared-memory folder.
+inline std::string segment_file(const std::string& name) { return "/dev/shm/" + name; }
+
+/// The name that the segment `name` is made under until it is whole.
+inline std::string unfinished_segment_name(const std::string& name) { return name + ".part"; }
 constexpr std::size_t token_segment_size = 65536;
 
 using timestamp_allocator =

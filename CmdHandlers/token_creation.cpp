@@ -6,6 +6,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <cerrno>
 #include <random>
+#include <system_error>
 
 #include "CmdHandlers/timestamp_list.h"
 #include "CmdHandlers/token_folder.h"
@@ -44,19 +45,25 @@ unsigned draw_prefix() {
     return draw() % 1000000;
 }
 
+// Made under its temporary name and renamed into place once whole, so that a creator killed on
+// the way leaves nothing that a check would open.
 bool create_timestamp_list(const std::string& name) {
+    const std::string unfinished = unfinished_segment_name(name);
     try {
-        bip::shared_memory_object::remove(name.c_str());
+        bip::shared_memory_object::remove(unfinished.c_str());
         bip::permissions mode(0644);
-        bip::managed_shared_memory memory(bip::create_only, name.c_str(), token_segment_size,
+        bip::managed_shared_memory memory(bip::create_only, unfinished.c_str(), token_segment_size,
                                           nullptr, mode);
         memory.construct<timestamp_list>(timestamp_list_name)(memory.get_segment_manager());
+        if (::rename(segment_file(unfinished).c_str(), segment_file(name).c_str()) != 0) {
+            throw std::system_error(errno, std::generic_category(), "cannot rename it into place");
+        }
         LOG(debug) << "created vector for tokens with name " << name;
         return true;
     } catch (const std::exception& failure) {
         LOG(error) << "Error creating vector for tokens in shared memory with name " << name << ": "
                    << failure.what();
-        bip::shared_memory_object::remove(name.c_str());
+        bip::shared_memory_object::remove(unfinished.c_str());
         return false;
     }
 }

@@ -8,6 +8,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <cerrno>
 
+#include "CmdHandlers/token_leftovers.h"
 #include "core/Log.h"
 #include "core/device_paths.h"
 
@@ -55,6 +56,7 @@ std::optional<token_folder_lock> token_folder_lock::acquire() {
             return std::nullopt;
         }
     }
+    remove_unfinished_segments(folder.get());
     return token_folder_lock(std::move(folder));
 }
 

@@ -38,6 +38,10 @@ std::string get_name_prefix(const boost::filesystem::path& path) {
     return name.substr(0, name.find('_'));
 }
 
+std::string session_segment_name(const boost::filesystem::path& path) {
+    return get_name_prefix(path) + "_" + std::to_string(get_creating_timestamp(path));
+}
+
 std::uint64_t get_local_timestamp() {
     const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
     return static_cast<std::uint64_t>(

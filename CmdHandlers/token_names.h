@@ -22,6 +22,10 @@ std::uint64_t get_creating_timestamp(const boost::filesystem::path& path);
 /// The text of the file name before its first "_" (all of it without one).
 std::string get_name_prefix(const boost::filesystem::path& path);
 
+/// The name of the segment of the session whose token file is `path`: "prefix_created", with
+/// the creation time as get_creating_timestamp reads it.
+std::string session_segment_name(const boost::filesystem::path& path);
+
 /// Device time: whole seconds since 1970-01-01 00:00:00 UTC.
 std::uint64_t get_local_timestamp();
 

@@ -28,9 +28,7 @@ Token::Token(const boost::filesystem::path& path)
 
 Token::~Token() = default;
 
-std::string Token::segment_name() const {
-    return prefix + "_" + std::to_string(creating_timestamp);
-}
+std::string Token::segment_name() const { return session_segment_name(file); }
 
 void Token::set_new_timestamp(std::uint64_t ts) {
     const auto renamed = file.parent_path() / (segment_name() + "_" + timestamp2hex(ts));
@@ -87,8 +85,7 @@ void Token::clean_timestamps_vector() {
 }
 
 void Token::RemoveToken(const boost::filesystem::path& path) {
-    const std::string name =
-        get_name_prefix(path) + "_" + std::to_string(get_creating_timestamp(path));
+    const std::string name = session_segment_name(path);
     try {
         bip::managed_shared_memory memory(bip::open_only, name.c_str());
         memory.destroy<timestamp_list>(timestamp_list_name);

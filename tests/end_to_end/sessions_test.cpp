@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 #include <qvagent/Token.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <boost/filesystem.hpp>
+#include <cstdio>
+#include <map>
+#include <set>
 #include <string>
 
 #include "host_process.h"
+#include "tests/support/sanitized_build.h"
 #include "tests/support/scratch_router.h"
 #include "tests/support/session_hash.h"
 
@@ -45,6 +51,99 @@ TEST_F(LocalSession, IsOpenedWithTheAuthInfoOfTheEnvironmentAndProvesARequestOnc
     EXPECT_EQ(exit_code(replayed.status), 1);
     EXPECT_EQ(replayed.out, "");
     EXPECT_EQ(replayed.err, "qvagentd: no local session proves this request\n");
+}
+
+// A session's creator killed at any call after it took the token folder's lock, as the
+// out-of-memory killer may end it, leaves nothing that holds the others up: every later check
+// answers, a new session opens and proves a request, and no unfinished segment stays.
+class KilledSessionCreator : public LocalSession {
+  protected:
+    void SetUp() override {
+#ifdef QVAGENT_TEST_EMULATOR
+        GTEST_SKIP() << "the killing library is not known to reach the host under the emulator";
+#endif
+        if (sanitized_build) {
+            GTEST_SKIP() << "the killing library cannot be loaded before the sanitizer's runtime";
+        }
+    }
+
+    // A check that waits for ever would stop the test: it is ended after a minute, which only a
+    // fault reaches, and then counts as no answer.
+    HostRun check(const std::string& token) {
+        const std::string time = timestamp_hex(++checks);
+        return run_host_command("/usr/bin/timeout",
+                                {"--signal=KILL", "60", QVAGENT_BINARY_DIR "/platform/qvagentd",
+                                 "validate", sign(token, "/shares", time), time, "/shares"});
+    }
+
+    static HostRun run_host_command(const std::string& program,
+                                    const std::vector<std::string>& args) {
+        HostProcess host(program, args);
+        host.close_input();
+        host.read_outputs();
+        const int status = host.wait_exit();
+        return {status, host.out(), host.err(), host.peak_resident_kib()};
+    }
+
+    static std::string timestamp_hex(int count) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%x", 0x6b34ad25 + count);
+        return text;
+    }
+
+    HostRun open_session(const std::string& token, const std::map<std::string, std::string>& env) {
+        auto all = env;
+        all["QVAGENT_AUTH"] = "alice:password";
+        return run_host({"local", "sys", "initlocalsession", "bob", token}, "", all);
+    }
+
+    std::set<std::string> token_files() const {
+        std::set<std::string> names;
+        for (const auto& entry : boost::filesystem::directory_iterator(folder())) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    boost::filesystem::path folder() const { return router.path("tmp/quorvane_porvik_tokens"); }
+
+    int checks = 0;
+};
+
+TEST_F(KilledSessionCreator, LeavesEveryLaterCheckAnsweringAndNewSessionsWorking) {
+    ASSERT_EQ(exit_code(open_session("kept", {}).status), 0);
+    const std::set<std::string> kept = token_files();
+    bool killed = true;
+    for (int at = 1; killed; ++at) {
+        ASSERT_LT(at, 500) << "the creation never ended without its kill";
+        SCOPED_TRACE("killed at call " + std::to_string(at) + " after the lock");
+        const std::string token = "t" + std::to_string(at);
+        const HostRun created =
+            open_session(token, {{"LD_PRELOAD", KILL_AFTER_LOCK}, {"KILL_AT", std::to_string(at)}});
+        killed = WIFSIGNALED(created.status) && WTERMSIG(created.status) == SIGKILL;
+        if (!killed) {
+            EXPECT_EQ(exit_code(created.status), 0) << created.err;
+        }
+        std::set<std::string> left = token_files();
+        for (const auto& name : kept) left.erase(name);
+
+        // The killed session may have come whole or not; either way its check answers.
+        const HostRun own = check(token);
+        EXPECT_NE(exit_code(own.status), -1) << "the check of the killed session did not answer";
+        if (!killed) {
+            EXPECT_EQ(own.out, "bob\n");
+        }
+        const HostRun other = check("kept");
+        EXPECT_EQ(other.out, "bob\n") << "status " << other.status;
+
+        // A segment is in place only when whole, and its unfinished copy is gone.
+        for (const auto& name : left) {
+            const std::string segment = name.substr(0, name.rfind('_'));
+            EXPECT_FALSE(boost::filesystem::exists("/dev/shm/" + segment + ".part")) << name;
+        }
+    }
+    ASSERT_EQ(exit_code(open_session("new", {}).status), 0);
+    EXPECT_EQ(check("new").out, "bob\n");
 }
 
 }  // namespace
