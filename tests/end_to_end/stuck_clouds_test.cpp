@@ -50,6 +50,12 @@ class EndlessAnswerServer {
 
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/reply"; }
 
+    /// Waits until `count` answers have begun.
+    void wait_for_begun(std::size_t count) {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return begun >= count; });
+    }
+
     /// Waits until `count` answers have ended, by the client's leaving or at the cap; the bytes
     /// of body each sent.
     std::vector<long long> wait_for_ended(std::size_t count) {
@@ -75,6 +81,11 @@ class EndlessAnswerServer {
             dripping ? "1\r\nx\r\n" : "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
         long long sent = 0;
         bool open = send_all(post, head);
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            ++begun;
+            changed.notify_all();
+        }
         const long long cap = 64LL * 1024 * 1024;
         while (open && !stopping && sent < cap) {
             open = send_all(post, chunk);
@@ -122,6 +133,7 @@ class EndlessAnswerServer {
     std::vector<std::thread> answers;  // only the acceptor adds, and only until it has ended
     std::mutex lock;
     std::condition_variable changed;
+    std::size_t begun = 0;
     std::vector<long long> ended;
 };
 
@@ -175,6 +187,14 @@ TEST_F(StuckCloud, DrippingCallbacksLetGoOfTheirWorkersAtThePostLimit) {
     const int posts = hv::pool::thread_pool::worker_limit() + 1;
     for (int i = 0; i < posts; ++i)
         host.write_input(request("d" + std::to_string(i), dripping.url()));
+    // While every worker is held, a local request is answered on its own thread as ever.
+    dripping.wait_for_begun(static_cast<std::size_t>(hv::pool::thread_pool::worker_limit()));
+    const HostRun local =
+        run_host({"local", "pvl", "0",
+                  R"(<r xmlns:xs="urn:pvl" src="host" dst="device"><xs:transaction id="t1">)"
+                  R"(<xs:get id="c1" resource-id="SystemInfo" resource-type="SystemInfo"/>)"
+                  R"(</xs:transaction></r>)"});
+    EXPECT_NE(local.out.find("<Model>QV-R100</Model>"), std::string::npos) << local.out;
     host.write_input(request("good", cloud.url("/reply")));
 
     const auto reply = cloud.next_request(std::chrono::seconds(60));
