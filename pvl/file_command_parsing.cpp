@@ -44,15 +44,16 @@ Params read_grab(const XMLElement& method) {
         if (!text) return;
         if (name == "path") {
             set_field(params->path, text, "path = ");
-            if (!HVS::shares::has_read_permission("", params->path)) {
-                LOG(error) << "Error! given path is not a share!";
-                throw ParseEnds{};
-            }
         } else if (name == "attr") {
             params->attr = boost::lexical_cast<std::int16_t>(text);
             LOG(debug) << "attr = " << params->attr;
         }
     });
+    // Only the last path is listed, so only it is tested: each test lists the shares anew.
+    if (!params->path.empty() && !HVS::shares::has_read_permission("", params->path)) {
+        LOG(error) << "Error! given path is not a share!";
+        throw ParseEnds{};
+    }
     return params;
 }
 

@@ -79,14 +79,20 @@ void parse_transactions(const XMLElement& root, std::vector<Transaction>& transa
     }
 }
 
-// The elements below the transactions and two levels below those: the commands, what they carry
-// out (methods, collections), and what those carry (parameters, entries). Each entry can cost a
-// share test or a new share, so every one counts.
-std::size_t elements_below(const XMLElement& parent, int levels) {
-    std::size_t count = 0;
-    for (const XMLElement* child = parent.FirstChildElement(); child;
+// What a document's transactions carry out: each command, each method or collection it holds,
+// and each entry of a collection, since every share of an addition makes a folder and runs the
+// share tool. A method's parameters are not counted: they are only read (a listing tests just the
+// one path it lists), and a removal or copy of many names must stay one request.
+std::size_t operations_in_command(const XMLElement& command) {
+    std::size_t count = 1;
+    for (const XMLElement* child = command.FirstChildElement(); child;
          child = child->NextSiblingElement()) {
-        count += 1 + (levels > 1 ? elements_below(*child, levels - 1) : 0);
+        ++count;
+        if (child->Attribute("method")) continue;
+        for (const XMLElement* entry = child->FirstChildElement(); entry;
+             entry = entry->NextSiblingElement()) {
+            ++count;
+        }
     }
     return count;
 }
@@ -95,7 +101,10 @@ std::size_t operations_in(const XMLElement& root) {
     std::size_t count = 0;
     for (const XMLElement* transaction = root.FirstChildElement(); transaction;
          transaction = transaction->NextSiblingElement()) {
-        count += elements_below(*transaction, 3);
+        for (const XMLElement* command = transaction->FirstChildElement(); command;
+             command = command->NextSiblingElement()) {
+            count += operations_in_command(*command);
+        }
     }
     return count;
 }

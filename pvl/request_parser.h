@@ -27,15 +27,14 @@ struct ParsedRequest {
 /// small elements, and each command's response as much again.
 constexpr std::size_t max_document_length = 1024 * 1024;
 
-/// The most commands, method elements and their entries (parameters, shares of a collection) that
-/// one document may hold, counted together. Each can run the router's tools, so thousands of
-/// them would hold a worker for many minutes.
+/// The most commands, method and collection elements and collection entries (shares) that one
+/// document may hold, counted together. Each can run the router's tools, so thousands of them
+/// would hold a worker for many minutes; a method's parameters are only read and do not count.
 constexpr std::size_t max_document_operations = 256;
 
 /// Parses `text` up to its first NUL. Throws `std::length_error`, before anything of it is
 /// read or tested against the shares, for a text longer than `max_document_length` and for a
-/// document whose transactions hold more than `max_document_operations` elements and elements
-/// two levels below those.
+/// document that holds more than `max_document_operations` of the elements above.
 ParsedRequest parse_request(const std::string& text);
 
 /// Fills `command` from an "xs:add", "xs:set" or "xs:delete" element and its share records.

@@ -140,8 +140,8 @@ TEST_F(OversizedRequest, DocumentBeyondTheParsedLengthIsAnsweredAsFailed) {
         << err;
 }
 
-// Each command, method and entry can run the router's tools: thousands would hold a worker for
-// many minutes, and an addition would make a folder for each share.
+// Each command, method and collection entry can run the router's tools: thousands would hold a
+// worker for many minutes, and an addition would make a folder for each share.
 TEST_F(OversizedRequest, DocumentOfMoreOperationsThanCarriedOutIsAnsweredAsFailed) {
     const std::string head = R"(<r xmlns:xs="urn:pvl" src="cloud" dst="device">)"
                              R"(<xs:transaction id="t1">)";
@@ -163,11 +163,11 @@ TEST_F(OversizedRequest, DocumentOfMoreOperationsThanCarriedOutIsAnsweredAsFaile
         {"300 queries",
          document_of(R"(<xs:get id="c" resource-id="SystemInfo" resource-type="SystemInfo"/>)",
                      300 * 70)},
-        {"a listing of 2,000 paths",
+        {"256 listings in one command",
          head + R"(<xs:get id="g" resource-id="FSGrabNode" resource-type="FSGrabNode">)" +
-             R"(<m method="fs.grab">)" +
-             times("<p name=\"path\">" + router.volume(0) + "/music</p>", 2000) + "</m></xs:get>" +
-             tail},
+             times(R"(<m method="fs.grab"><p name="path">)" + router.volume(0) + "/music</p></m>",
+                   256) +
+             "</xs:get>" + tail},
         {"an addition of 2,500 shares",
          head +
              R"(<xs:add id="a" c-resource-id="Shares" resource-type="Share"><Share_Collection>)" +
@@ -186,6 +186,33 @@ TEST_F(OversizedRequest, DocumentOfMoreOperationsThanCarriedOutIsAnsweredAsFaile
             << err;
         EXPECT_FALSE(boost::filesystem::exists(router.volume(0) + "/s0"));
     }
+}
+
+// Only the last path of a listing is listed, so only it is tested against the shares: one
+// listing of the shares, not one per path.
+TEST_F(OversizedRequest, ListingOfThousandsOfPathsTestsOnlyThePathItLists) {
+    router.set_nvram("qvagent_log_level", "debug");
+    std::string paths;
+    for (int i = 0; i < 2000; ++i) paths += "<p name=\"path\">" + router.volume(1) + "/public</p>";
+    const std::string document =
+        R"(<r xmlns:xs="urn:pvl" src="cloud" dst="device"><xs:transaction id="t1">)"
+        R"(<xs:get id="g" resource-id="FSGrabNode" resource-type="FSGrabNode">)"
+        R"(<m method="fs.grab">)" +
+        paths + "<p name=\"path\">" + router.volume(0) + "/music</p></m></xs:get>" +
+        "</xs:transaction></r>";
+    serve_then_check(remote_request("pvl", "g1", {"0", base64_encode(document)}, "alice:password",
+                                    cloud.url("/reply")),
+                     "", 0);
+    EXPECT_NE(replies["g1"].find(R"(method="sendpvl" code="0")"), std::string::npos)
+        << replies["g1"];
+    EXPECT_NE(replies["g1"].find("fsgrab r=\"" + router.volume(0) + "/music"), std::string::npos)
+        << replies["g1"];
+    std::size_t share_listings = 0;
+    for (auto at = err.find("list_shares command"); at != std::string::npos;
+         at = err.find("list_shares command", at + 1)) {
+        ++share_listings;
+    }
+    EXPECT_LE(share_listings, 4u) << err.substr(0, 4000);
 }
 
 TEST_F(OversizedRequest, DocumentNestedDeeperThanTheReaderFollowsIsAnsweredEmpty) {

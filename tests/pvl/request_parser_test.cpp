@@ -189,7 +189,7 @@ TEST(RequestParser, RefusesADocumentOfMoreOperationsAndEntriesThanItCarriesOut) 
     const std::string query =
         R"(<xs:get id="c" resource-id="SystemInfo" resource-type="SystemInfo"/>)";
     const std::string grab = R"(<m method="fs.grab"><p name="path">/nowhere</p></m>)";
-    const std::string path = R"(<p name="path">/nowhere</p>)";
+    const std::string name = R"(<p name="file-or-folder">a.txt</p>)";
     const std::string share = R"(<Share><Property_List><Name>s</Name></Property_List></Share>)";
     const auto times = [](const std::string& text, std::size_t count) {
         std::string all;
@@ -199,23 +199,30 @@ TEST(RequestParser, RefusesADocumentOfMoreOperationsAndEntriesThanItCarriesOut) 
     const std::size_t limit = pvl::max_document_operations;
     const std::string listing =
         R"(<xs:get id="g" resource-id="FSGrabNode" resource-type="FSGrabNode">)";
+    const std::string removal = R"(<xs:command id="r" resource-id="FSRm" resource-type="FSRm">)";
     const std::string addition =
         R"(<xs:add id="a" c-resource-id="Shares" resource-type="Share"><Share_Collection>)";
     const std::string refused = " commands, methods and their entries refused: more than 256";
     const struct {
         const char* name;
         std::string document;
-        std::string refusal;  // "" when it is read
+        std::string refusal;       // "" when it is read
+        std::size_t commands = 0;  // of a document that is read
     } cases[] = {
-        {"256 queries", one_transaction(times(query, limit)), ""},
+        {"256 queries", one_transaction(times(query, limit)), "", limit},
         {"257 queries", one_transaction(times(query, limit + 1)), "PVL document of 257" + refused},
         // No path of them is tested against the shares.
-        {"256 methods", one_transaction(listing + times(grab, limit) + "</xs:get>"),
-         "PVL document of 513" + refused},
-        {"one method of 255 parameters",
-         one_transaction(listing + "<m method=\"fs.grab\">" + times(path, limit - 1) +
-                         "</m></xs:get>"),
+        {"256 methods and their command",
+         one_transaction(listing + times(grab, limit) + "</xs:get>"),
          "PVL document of 257" + refused},
+        // The names are only read: a removal of many names is one request.
+        {"one removal of 3,000 names",
+         one_transaction(removal + "<m method=\"fs.rm\">" + times(name, 3000) +
+                         "</m></xs:command>"),
+         "", 1},
+        {"a collection of 254 shares",
+         one_transaction(addition + times(share, limit - 2) + "</Share_Collection></xs:add>"), "",
+         1},
         {"a collection of 255 shares",
          one_transaction(addition + times(share, limit - 1) + "</Share_Collection></xs:add>"),
          "PVL document of 257" + refused},
@@ -223,7 +230,8 @@ TEST(RequestParser, RefusesADocumentOfMoreOperationsAndEntriesThanItCarriesOut) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.refusal.empty()) {
-            EXPECT_EQ(pvl::parse_request(c.document).transactions.at(0).commands.size(), limit);
+            EXPECT_EQ(pvl::parse_request(c.document).transactions.at(0).commands.size(),
+                      c.commands);
             continue;
         }
         try {
