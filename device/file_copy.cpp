@@ -28,15 +28,21 @@ constexpr std::size_t page_alignment = 4096;
 // when it cannot do so between these two files (another file system, an old kernel, FUSE).
 bool copy_in_kernel(int from, int to, std::error_code& failure) {
 #ifdef SYS_copy_file_range
-    for (bool first = true;; first = false) {
+    // Only a refusal before any byte moved leaves the copy to the buffer; an interrupted call
+    // moved nothing, so the call after it is still the first.
+    bool copied_some = false;
+    for (;;) {
         const long copied =
             ::syscall(SYS_copy_file_range, from, nullptr, to, nullptr, kernel_chunk, 0u);
-        if (copied > 0) continue;
+        if (copied > 0) {
+            copied_some = true;
+            continue;
+        }
         if (copied == 0) return true;
         if (errno == EINTR) continue;
         const int error = errno;
-        if (first && (error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP ||
-                      error == EBADF)) {
+        if (!copied_some && (error == EXDEV || error == ENOSYS || error == EINVAL ||
+                             error == EOPNOTSUPP || error == EBADF)) {
             return false;
         }
         failure = {error, std::generic_category()};

@@ -1,0 +1,101 @@
+// A copy between volumes whose first kernel copy is interrupted by a signal: the interrupted call
+// moved nothing, so the copy goes on as if it had not happened, through the read and write that
+// a copy between two file systems needs.
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host_process.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/other_file_system.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/scratch_router.h"
+
+namespace {
+
+namespace fs = boost::filesystem;
+
+std::string file_command(const std::string& word, const std::string& method,
+                         const std::string& parameters) {
+    return R"(<r xmlns:xs="urn:pvl" src="cloud" dst="device"><xs:transaction id="t1">)"
+           R"(<xs:command id="c1" resource-id=")" +
+           word + "\" resource-type=\"" + word + "\"><m method=\"" + method + "\">" + parameters +
+           "</m></xs:command></xs:transaction></r>";
+}
+
+#ifdef FAULT_HOST
+// Runs the fault host, which fails one chosen libc call of the operation, to its end.
+HostRun run_fault_host(const std::vector<std::string>& args,
+                       const std::map<std::string, std::string>& env) {
+    HostProcess host(FAULT_HOST, args, env);
+    host.close_input();
+    host.read_outputs();
+    const int status = host.wait_exit();
+    return {status, host.out(), host.err(), host.peak_resident_kib()};
+}
+#endif
+
+std::string parameter(const std::string& name, const std::string& value) {
+    return "<p name=\"" + name + "\">" + value + "</p>";
+}
+
+class InterruptedCopy : public ScratchRouterTest {
+  protected:
+    void SetUp() override {
+#ifndef FAULT_HOST
+        GTEST_SKIP() << "this build has no fault host (a sanitizer or a cross-build)";
+#endif
+        if (!other.is_apart_from(router.root())) GTEST_SKIP() << "no second file system here";
+        fs::remove(elsewhere);
+        fs::create_symlink(other.path(), elsewhere);
+    }
+
+    ScratchFolder counts;
+    OtherFileSystemFolder other;
+    const std::string music = router.volume(0) + "/music";
+    const std::string elsewhere = router.volume(1) + "/public";
+};
+
+TEST_F(InterruptedCopy, GoesOnBetweenVolumesWhenTheFirstKernelCopyIsInterrupted) {
+#ifdef FAULT_HOST
+    const std::string content = random_bytes((std::size_t{1} << 20) + 5);
+    const struct {
+        const char* method;
+        const char* word;
+        const char* name;
+        const char* copied;  // the file that must arrive whole
+    } rows[] = {
+        {"fs.cp", "FSCp", "song.bin", "song.bin"},
+        {"fs.cp", "FSCp", "album", "album/track.bin"},
+        {"fs.mv", "FSMv", "tune.bin", "tune.bin"},
+    };
+    fs::create_directory(music + "/album");
+    write_file(music + "/album/track.bin", content);
+    write_file(music + "/song.bin", content);
+    write_file(music + "/tune.bin", content);
+    for (const auto& row : rows) {
+        const std::string report = counts / row.name;
+        const HostRun run = run_fault_host(
+            {"local", "pvl", "0",
+             file_command(row.word, row.method,
+                          parameter("file-or-folder", row.name) + parameter("from-folder", music) +
+                              parameter("to-folder", elsewhere))},
+            {{"LD_PRELOAD", FAULT_SHIM},
+             {"QVAGENT_FAULT", "copy_file_range:1:EINTR"},
+             {"QVAGENT_FAULT_COUNTS", report}});
+        EXPECT_EQ(exit_code(run.status), 0) << row.name << run.err;
+        EXPECT_NE(read_file(report).find("fired"), std::string::npos) << row.name;
+        EXPECT_NE(run.out.find("status=\"success\""), std::string::npos) << row.name << run.out;
+        const std::string copy = elsewhere + "/" + row.copied;
+        ASSERT_TRUE(fs::exists(copy)) << row.name;
+        EXPECT_EQ(read_file(copy), content) << row.name;
+    }
+    EXPECT_FALSE(fs::exists(music + "/tune.bin"));
+#endif
+}
+
+}  // namespace
