@@ -11,7 +11,10 @@
 #include <optional>
 
 #include "core/Log.h"
+#include "device/entry_paths.h"
+#include "device/free_names.h"
 #include "device/new_file.h"
+#include "device/rename_no_replace.h"
 #include "device/shared_folder.h"
 
 namespace HVS {
@@ -95,47 +98,41 @@ std::error_code copy_content(int from, int to) {
     return copy_through_buffer(from, to);
 }
 
-// Opens the source for reading only when it is a regular file: opening a pipe could block for
-// ever and opening a device can act on it. O_NONBLOCK covers a swap between the look and the open.
-unique_fd open_regular_file(const boost::filesystem::path& source, struct stat& status,
-                            std::error_code& failure) {
-    if (::stat(source.c_str(), &status) != 0) {
-        failure = last_error();
-        return {};
-    }
-    if (!S_ISREG(status.st_mode)) {
-        failure = std::make_error_code(std::errc::not_supported);
-        return {};
-    }
-    unique_fd fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.valid() || ::fstat(fd.get(), &status) != 0) {
-        failure = last_error();
-        return {};
-    }
-    if (!S_ISREG(status.st_mode)) failure = std::make_error_code(std::errc::not_supported);
-    return fd;
-}
-
 // A copy keeps its source's permission bits but is never writable by group or others: the
 // daemon's umask of 0 takes nothing away.
 mode_t copy_mode(mode_t source_mode) { return source_mode & 0777 & ~(S_IWGRP | S_IWOTH); }
 
-new_file create_target(const boost::filesystem::path& target, target_name naming, mode_t mode,
-                       share_check* shares, std::error_code& failure) {
-    const bool first_free = naming == target_name::first_free;
-    if (shares) return create_file_in_share(target, first_free, mode, *shares, failure);
-    if (first_free) return create_file_at_free_name(target, mode, failure);
-    new_file made{target, {}, {}};
-    made.fd = create_new_file(target, mode, failure);
-    return made;
+bool is_taken_in(int folder, const std::string& name) {
+    struct stat status;
+    return ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
 }
 
-std::error_code fill(int from, new_file& target, durability durable) {
-    std::error_code failure = copy_content(from, target.fd.get());
-    if (!failure && durable == durability::on_disk && ::fsync(target.fd.get()) != 0)
+std::error_code fill(int from, unique_fd& to, durability durable) {
+    std::error_code failure = copy_content(from, to.get());
+    if (!failure && durable == durability::on_disk && ::fsync(to.get()) != 0)
         failure = last_error();
-    const std::error_code closed = target.fd.close() == 0 ? std::error_code() : last_error();
+    const std::error_code closed = to.close() == 0 ? std::error_code() : last_error();
     return failure ? failure : closed;
+}
+
+// Gives the whole copy its name; a name that a concurrent creator took meanwhile is passed over
+// for the next free one when the caller allows it.
+std::error_code put_in_place(int into, const std::string& temporary,
+                             boost::filesystem::path& target, target_name naming) {
+    for (;;) {
+        const std::string name = target.filename().string();
+        const std::error_code failure = rename_file_into_place_at(place_in{into, temporary.c_str()},
+                                                                  place_in{into, name.c_str()});
+        if (failure != std::errc::file_exists || naming == target_name::exact) return failure;
+        target = free_path_in(into, target, false);
+    }
+}
+
+void remove_temporary(int into, const std::string& temporary,
+                      const boost::filesystem::path& target) {
+    if (::unlinkat(into, temporary.c_str(), 0) == 0 || errno == ENOENT) return;
+    LOG(error) << "Cannot remove the unfinished copy " << temporary << " beside " << target << ": "
+               << last_error().message() << "; it is left there";
 }
 
 }  // namespace
@@ -146,12 +143,67 @@ std::error_code flush_folder(const boost::filesystem::path& folder) {
     return fd.close() == 0 ? std::error_code() : last_error();
 }
 
+// O_NONBLOCK covers a swap between the look and the open: a pipe put there opens at once.
+unique_fd open_file_to_copy(int folder, const std::string& name, struct stat& status,
+                            std::error_code& failure) {
+    if (::fstatat(folder, name.c_str(), &status, 0) != 0) {
+        failure = last_error();
+        return {};
+    }
+    if (!S_ISREG(status.st_mode)) {
+        failure = std::make_error_code(std::errc::not_supported);
+        return {};
+    }
+    unique_fd fd(::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd.valid() || ::fstat(fd.get(), &status) != 0) {
+        failure = last_error();
+        return {};
+    }
+    failure = S_ISREG(status.st_mode) ? std::error_code()
+                                      : std::make_error_code(std::errc::not_supported);
+    return fd;
+}
+
+file_copy_result copy_open_file(int from, mode_t source_mode, int into,
+                                const boost::filesystem::path& target, target_name naming,
+                                durability durable) {
+    file_copy_result result{{}, target};
+    if (is_taken_in(into, target.filename().string())) {
+        if (naming == target_name::exact) {
+            result.failure = std::make_error_code(std::errc::file_exists);
+            return result;
+        }
+        result.target = free_path_in(into, target, false);
+    }
+    temporary_file made = create_temporary_file_at(into, result.target.filename().string(),
+                                                   copy_mode(source_mode), result.failure);
+    if (result.failure) return result;
+    result.failure = fill(from, made.fd, durable);
+    if (!result.failure) result.failure = put_in_place(into, made.name, result.target, naming);
+    if (result.failure) remove_temporary(into, made.name, result.target);
+    return result;
+}
+
 file_copy_result copy_regular_file(const boost::filesystem::path& source,
                                    const boost::filesystem::path& target, target_name naming,
                                    durability durable, share_check* shares) {
     file_copy_result result{{}, target};
+    const folder_and_name from_place = split_entry(source.string());
+    const folder_and_name to_place = split_entry(target.string());
+    if (holds_nul(source.native()) || holds_nul(target.native()) ||
+        !is_plain_name(from_place.name) || !is_plain_name(to_place.name)) {
+        result.failure = std::make_error_code(std::errc::invalid_argument);
+        return result;
+    }
+    const unique_fd source_folder(
+        ::open(from_place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
+    if (!source_folder.valid()) {
+        result.failure = last_error();
+        return result;
+    }
     struct stat status;
-    const unique_fd from = open_regular_file(source, status, result.failure);
+    const unique_fd from =
+        open_file_to_copy(source_folder.get(), from_place.name, status, result.failure);
     if (result.failure) return result;
     if (shares) {
         const std::optional<std::string> place = opened_place(from.get());
@@ -161,18 +213,14 @@ file_copy_result copy_regular_file(const boost::filesystem::path& source,
             return result;
         }
     }
-    new_file made =
-        create_target(target, naming, copy_mode(status.st_mode), shares, result.failure);
-    result.target = made.path;
-    if (result.failure) return result;
-    result.failure = fill(from.get(), made, durable);
-    // The file is ours, made exclusively a moment ago: half a copy must not pass for the file.
-    if (result.failure && made.folder.valid()) {
-        ::unlinkat(made.folder.get(), made.path.filename().c_str(), 0);
-    } else if (result.failure) {
-        ::unlink(made.path.c_str());
+    const unique_fd into =
+        shares ? open_shared_folder(to_place.folder, *shares, result.failure)
+               : unique_fd(::open(to_place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!into.valid()) {
+        if (!result.failure) result.failure = last_error();
+        return result;
     }
-    return result;
+    return copy_open_file(from.get(), status.st_mode, into.get(), target, naming, durable);
 }
 
 }  // namespace HVS

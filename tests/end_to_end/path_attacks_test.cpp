@@ -368,20 +368,43 @@ class SwappedFolders : public PathAttacks {
         write_file(music + "/victim/secret", "the share's own");
     }
 
-    // Runs `commands` with music/victim swapped for a link to the outside folder at an open or
-    // look at an entry named `trigger`, the first one after `skip` of them.
-    answered run_swapped(const std::string& trigger, const std::vector<file_command>& commands,
-                         int skip = 0) {
+    // Runs `commands` with `swapped` (music/victim unless named) swapped for a link to the
+    // outside folder at an open or look at an entry named `trigger`, the first one after `skip`
+    // of them. True when the swap happened.
+    bool swap_at(const std::string& trigger, const std::vector<file_command>& commands, int skip,
+                 answered& result, const std::string& swapped = "") {
+        const std::string folder = swapped.empty() ? music + "/victim" : swapped;
         const HostRun run = run_host({"local", "pvl", "0", document({commands})}, "",
                                      {{"LD_PRELOAD", SWAP_ON_USE},
                                       {"SWAP_NAME", trigger},
                                       {"SWAP_SKIP", std::to_string(skip)},
-                                      {"SWAP_PATH", music + "/victim"},
+                                      {"SWAP_PATH", folder},
                                       {"SWAP_TARGET", outside}});
         EXPECT_EQ(run.err.find("swap_on_use"), std::string::npos) << run.err;
-        answered result{exit_code(run.status), {}, run.out};
-        EXPECT_TRUE(fs::is_directory(music + "/victim.away")) << trigger << ": no swap happened";
+        result = {exit_code(run.status), {}, run.out};
+        return fs::is_directory(folder + ".away");
+    }
+
+    answered run_swapped(const std::string& trigger, const std::vector<file_command>& commands,
+                         int skip = 0) {
+        answered result;
+        EXPECT_TRUE(swap_at(trigger, commands, skip, result)) << trigger << ": no swap happened";
         return result;
+    }
+
+    // Runs `commands` once for each open or look at an entry named `trigger`, with the swap at
+    // that one, until a run makes no more such looks; `lay_out` makes the tree anew before each
+    // run and `check` looks at what the run left. Gives the number of looks.
+    template <typename LayOut, typename Check>
+    int at_each_look(const std::string& trigger, const std::vector<file_command>& commands,
+                     LayOut lay_out, Check check, const std::string& swapped = "") {
+        for (int skip = 0;; ++skip) {
+            lay_out();
+            answered result;
+            if (!swap_at(trigger, commands, skip, result, swapped)) return skip;
+            check(skip, result);
+            if (testing::Test::HasFatalFailure()) return skip;
+        }
     }
 
     tree outside_before;
@@ -441,27 +464,22 @@ TEST_F(SwappedFolders, NothingOutsideIsListedOrCopiedThroughASwappedParent) {
 
 // Nothing is written outside through a destination folder swapped after its share test.
 TEST_F(SwappedFolders, NothingIsCopiedOutThroughASwappedDestination) {
-    // At the last look at the name before the copy is created, after every share test.
-    run_swapped(
-        "a.txt",
-        {{"FSCp",
-          "fs.cp",
-          {{"file-or-folder", "a.txt"}, {"from-folder", music}, {"to-folder", music + "/victim"}}}},
-        4);
-    EXPECT_EQ(tree_contents(outside), outside_before);
-}
-
-TEST_F(SwappedFolders, NoFolderIsCopiedOutThroughASwappedDestination) {
     fs::create_directories(music + "/album");
     write_file(music + "/album/track", "t");
-    // At the last look at the new folder's name before it is made, after every share test.
-    run_swapped(
-        "album",
-        {{"FSCp",
-          "fs.cp",
-          {{"file-or-folder", "album"}, {"from-folder", music}, {"to-folder", music + "/victim"}}}},
-        3);
-    EXPECT_EQ(tree_contents(outside), outside_before);
+    for (const char* name : {"a.txt", "album"}) {
+        const int looks = at_each_look(
+            name,
+            {{"FSCp",
+              "fs.cp",
+              {{"file-or-folder", name},
+               {"from-folder", music},
+               {"to-folder", music + "/victim"}}}},
+            [&] { lay_out_victim(); },
+            [&](int look, const answered&) {
+                ASSERT_EQ(tree_contents(outside), outside_before) << name << " at look " << look;
+            });
+        EXPECT_GT(looks, 0) << name;
+    }
 }
 
 TEST_F(SwappedFolders, NothingIsUploadedOutThroughASwappedFolder) {
