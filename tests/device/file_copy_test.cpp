@@ -1,10 +1,15 @@
 #include "device/file_copy.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <boost/filesystem.hpp>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tests/support/file_contents.h"
 #include "tests/support/file_size_limit.h"
@@ -84,6 +89,78 @@ TEST_F(FileCopy, LeavesNoPartialFileWhenTheTargetCannotTakeIt) {
         })) << folder;
         EXPECT_FALSE(fs::exists(target)) << folder;
         EXPECT_EQ(read_file(scratch / "big"), content);
+    }
+}
+
+// What happened to the entries of a folder while a watch on it lasted, as the kernel reported it.
+class FolderEvents {
+  public:
+    explicit FolderEvents(const std::string& folder) : fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd < 0 || inotify_add_watch(fd, folder.c_str(), IN_ALL_EVENTS) < 0)
+            throw std::runtime_error("cannot watch " + folder);
+    }
+    ~FolderEvents() { ::close(fd); }
+    FolderEvents(const FolderEvents&) = delete;
+    FolderEvents& operator=(const FolderEvents&) = delete;
+
+    struct event {
+        std::uint32_t mask;
+        std::string name;
+    };
+    /// The events reported so far, oldest first.
+    std::vector<event> read() const {
+        std::vector<event> events;
+        alignas(inotify_event) char buffer[1 << 16];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got <= 0) return events;
+            for (ssize_t at = 0; at < got;) {
+                const auto* one = reinterpret_cast<const inotify_event*>(buffer + at);
+                events.push_back({one->mask, one->len ? one->name : ""});
+                at += static_cast<ssize_t>(sizeof(inotify_event) + one->len);
+            }
+        }
+    }
+
+  private:
+    int fd;
+};
+
+// A reader that opens the copy by its name finds it whole: it is written under another name and
+// gets its own once complete, also when the copy fails half way.
+TEST_F(FileCopy, WritesUnderAnotherNameAndGivesTheCopyItsNameOnlyWhenWhole) {
+    const std::string content = random_bytes(std::size_t{1} << 20, 7);
+    write_file(scratch / "song.bin", content);
+    for (const std::string& folder : target_folders()) {
+        for (const bool fails : {false, true}) {
+            const FolderEvents events(folder);
+            const auto copy = [&] {
+                return !HVS::copy_regular_file(scratch / "song.bin", folder + "/song.bin",
+                                               target_name::first_free,
+                                               durability::when_the_system_writes)
+                            .failure;
+            };
+            if (fails) {
+                EXPECT_TRUE(run_with_file_size_limit(64 << 10, [&] { return !copy(); })) << folder;
+            } else {
+                EXPECT_TRUE(copy()) << folder;
+            }
+            bool named = false;
+            for (const auto& [mask, name] : events.read()) {
+                if (name != "song.bin") continue;
+                EXPECT_FALSE(mask & (IN_MODIFY | IN_CLOSE_WRITE))
+                    << folder << ": written as itself";
+                named = named || (mask & (IN_MOVED_TO | IN_CREATE));
+            }
+            EXPECT_EQ(named, !fails) << folder;
+            if (fails) {
+                EXPECT_TRUE(fs::is_empty(folder)) << folder;
+                continue;
+            }
+            EXPECT_EQ(read_file(folder + "/song.bin"), content) << folder;
+            fs::remove(folder + "/song.bin");
+            EXPECT_TRUE(fs::is_empty(folder)) << folder;
+        }
     }
 }
 

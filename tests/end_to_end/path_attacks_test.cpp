@@ -17,6 +17,7 @@
 #include "host_process.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/loopback_cloud.h"
+#include "tests/support/other_file_system.h"
 #include "tests/support/sanitized_build.h"
 #include "tests/support/scratch_router.h"
 
@@ -140,7 +141,31 @@ class PathAttacks : public ScratchRouterTest {
     const std::string music = volume + "/music";
     const std::string photos = volume + "/photos";
     const std::string outside = router.path("outside");
+
+    // Puts the share public of the second volume on another file system, where a move from the
+    // first volume must copy and remove; gives its folder, or "" when there is no such system.
+    std::string public_elsewhere() {
+        if (!other.is_apart_from(router.root())) return "";
+        const std::string folder = router.volume(1) + "/public";
+        fs::remove(folder);
+        fs::create_symlink(other.path(), folder);
+        return folder;
+    }
+
+    OtherFileSystemFolder other;
 };
+
+void empty_folder(const std::string& folder) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) fs::remove_all(entry);
+}
+
+// True when every entry of `copied` is in `own` as it is there: nothing else came in.
+bool is_part_of(const tree& copied, const tree& own) {
+    return std::all_of(copied.begin(), copied.end(), [&](const auto& entry) {
+        const auto found = own.find(entry.first);
+        return found != own.end() && found->second == entry.second;
+    });
+}
 
 // Folders that lie outside the shares, however they are spelt, or that no system call takes.
 std::vector<std::string> hostile_folders(const std::string& music, const std::string& outside) {
@@ -379,10 +404,11 @@ class SwappedFolders : public PathAttacks {
                                       {"SWAP_NAME", trigger},
                                       {"SWAP_SKIP", std::to_string(skip)},
                                       {"SWAP_PATH", folder},
-                                      {"SWAP_TARGET", outside}});
+                                      {"SWAP_TARGET", outside},
+                                      {"SWAP_MARK", mark}});
         EXPECT_EQ(run.err.find("swap_on_use"), std::string::npos) << run.err;
         result = {exit_code(run.status), {}, run.out};
-        return fs::is_directory(folder + ".away");
+        return fs::remove(mark);
     }
 
     answered run_swapped(const std::string& trigger, const std::vector<file_command>& commands,
@@ -408,6 +434,7 @@ class SwappedFolders : public PathAttacks {
     }
 
     tree outside_before;
+    const std::string mark = router.path("swapped");
 };
 
 TEST_F(SwappedFolders, RemovingATreeNeverFollowsALinkSwappedIntoIt) {
@@ -501,6 +528,78 @@ TEST_F(SwappedFolders, NothingIsUploadedOutThroughASwappedFolder) {
                                       {"SWAP_TARGET", outside}});
         EXPECT_TRUE(fs::is_directory(music + "/victim.away")) << part << ": no swap happened";
         ASSERT_EQ(tree_contents(outside), outside_before) << part;
+    }
+}
+
+// A move between volumes copies its source and then removes it: both from the folder that it
+// opened, so a folder swapped after the copy has nothing outside removed through it.
+TEST_F(SwappedFolders, AMoveBetweenVolumesReadsAndRemovesNothingOutsideAtAnyLook) {
+    const std::string elsewhere = public_elsewhere();
+    if (elsewhere.empty()) GTEST_SKIP() << "no second file system here";
+    for (const char* trigger : {"secret", "victim"}) {
+        const int looks = at_each_look(
+            trigger,
+            {{"FSMv",
+              "fs.mv",
+              {{"file-or-folder", "secret"},
+               {"from-folder", music + "/victim"},
+               {"to-folder", elsewhere}}}},
+            [&] {
+                lay_out_victim();
+                empty_folder(other.path());
+            },
+            [&](int look, const answered&) {
+                ASSERT_EQ(tree_contents(outside), outside_before) << trigger << " at look " << look;
+                EXPECT_TRUE(
+                    is_part_of(tree_contents(other.path()), {{"secret", "file: the share's own"}}))
+                    << trigger << " at look " << look;
+            });
+        EXPECT_GT(looks, 0) << trigger;
+    }
+}
+
+// A folder copy (also the one of a move between volumes) enters each sub-folder from its opened
+// parent without following a link: a sub-folder swapped for a link brings nothing in.
+TEST_F(SwappedFolders, AFolderCopyBringsNothingInThroughASwappedSubFolderAtAnyLook) {
+    const std::string elsewhere = public_elsewhere();
+    const std::string album = music + "/album";
+    const auto lay_out = [&] {
+        fs::remove_all(album);
+        fs::create_directories(album + "/victim/sub");
+        write_file(album + "/victim/sub/x", "x");
+        write_file(album + "/victim/secret", "the share's own");
+        write_file(album + "/track", "t");
+        empty_folder(photos);
+        if (!elsewhere.empty()) empty_folder(elsewhere);
+    };
+    lay_out();
+    const tree own = tree_contents(album);
+    std::vector<std::pair<file_command, std::string>> rows = {
+        {{"FSCp",
+          "fs.cp",
+          {{"file-or-folder", "album"}, {"from-folder", music}, {"to-folder", photos}}},
+         photos},
+    };
+    if (!elsewhere.empty()) {
+        rows.push_back(
+            {{"FSMv",
+              "fs.mv",
+              {{"file-or-folder", "album"}, {"from-folder", music}, {"to-folder", elsewhere}}},
+             elsewhere});
+    }
+    for (const auto& [command, into] : rows) {
+        for (const char* trigger : {"victim", "secret", "sub"}) {
+            const int looks = at_each_look(
+                trigger, {command}, lay_out,
+                [&, &into = into](int look, const answered&) {
+                    ASSERT_EQ(tree_contents(outside), outside_before)
+                        << command.method << " " << trigger << " at look " << look;
+                    EXPECT_TRUE(is_part_of(tree_contents(into + "/album"), own))
+                        << command.method << " " << trigger << " at look " << look;
+                },
+                album + "/victim");
+            EXPECT_GT(looks, 0) << command.method << " " << trigger;
+        }
     }
 }
 

@@ -7,6 +7,8 @@
 //   SWAP_PATH    the folder that is moved aside (to SWAP_PATH.away) and replaced by the link
 //   SWAP_TARGET  where the link leads
 //   SWAP_SKIP    how many such calls to let pass first (0 when not set)
+//   SWAP_MARK    a file made at the swap, when set: the sign that it happened, also where the
+//                host removes the folder that was moved aside
 //
 // It acts only in the host program itself (not in the tools the host starts), and only once.
 
@@ -50,6 +52,15 @@ static void swap_if_named(const char* path) {
     if (rename(folder, away) != 0 || symlink(target, folder) != 0) {
         perror("swap_on_use");
         abort();
+    }
+    const char* mark = getenv("SWAP_MARK");
+    if (mark) {
+        FILE* made = fopen(mark, "w");
+        if (!made) {
+            perror("swap_on_use");
+            abort();
+        }
+        fclose(made);
     }
 }
 
