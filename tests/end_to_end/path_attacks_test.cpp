@@ -3,14 +3,21 @@
 // names. The router's own files and a volume's folders outside the shares stand in for what an
 // attacker wants to read, change or remove.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <tinyxml2.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <boost/filesystem.hpp>
+#include <chrono>
+#include <iostream>
 #include <map>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/base64.h"
@@ -601,6 +608,141 @@ TEST_F(SwappedFolders, AFolderCopyBringsNothingInThroughASwappedSubFolderAtAnyLo
             EXPECT_GT(looks, 0) << command.method << " " << trigger;
         }
     }
+}
+
+// How long a racing thread swaps a folder for a link while one operation runs again and again.
+// The faults it finds showed within a few dozen runs; a longer race is run by hand.
+constexpr std::chrono::seconds race_duration{3};
+
+// Swaps a folder with a link to another folder on a thread of its own, over and over, each swap
+// one atomic exchange of the folder's name and the name `link` (on the same file system, outside
+// what the operation walks), until it is stopped: what an attacker with write access to a share
+// does while the agent works there. The folder is itself again when it stops.
+class FolderSwapper {
+  public:
+    FolderSwapper(const std::string& folder, const std::string& target, const std::string& link)
+        : folder_(folder), link_(link) {
+        fs::create_symlink(target, link_);
+        racer_ = std::thread([this] {
+            std::minstd_rand engine(std::random_device{}());
+            std::uniform_int_distribution<int> hold_us(0, 2000);
+            while (!stop_) {
+                if (::renameat2(AT_FDCWD, folder_.c_str(), AT_FDCWD, link_.c_str(),
+                                RENAME_EXCHANGE) != 0) {
+                    failed_ = true;
+                    return;
+                }
+                // Each state lasts a moment of its own length, so that the swaps fall at every
+                // point of the operation's course, not only between two of its system calls.
+                std::this_thread::sleep_for(std::chrono::microseconds(hold_us(engine)));
+            }
+        });
+    }
+    ~FolderSwapper() { stop(); }
+    FolderSwapper(const FolderSwapper&) = delete;
+    FolderSwapper& operator=(const FolderSwapper&) = delete;
+
+    /// False when an exchange failed, so that the race did not happen.
+    bool stop() {
+        if (racer_.joinable()) {
+            stop_ = true;
+            racer_.join();
+            if (fs::is_symlink(folder_))
+                ::renameat2(AT_FDCWD, folder_.c_str(), AT_FDCWD, link_.c_str(), RENAME_EXCHANGE);
+            fs::remove(link_);
+        }
+        return !failed_;
+    }
+
+  private:
+    std::string folder_, link_;
+    std::atomic<bool> stop_{false}, failed_{false};
+    std::thread racer_;
+};
+
+class RacedFolders : public PathAttacks {
+  protected:
+    // Runs `commands` again and again for the race's duration while `swapped` is swapped with a
+    // link to the outside folder; `lay_out` makes the tree anew before each run (through `real`,
+    // the swapped folder opened before the race) and `check` looks at what the run left. Gives
+    // the number of runs.
+    template <typename LayOut, typename Check>
+    int race(const std::string& swapped, const std::vector<file_command>& commands, LayOut lay_out,
+             Check check) {
+        const tree outside_before = tree_contents(outside);
+        const int real = ::open(swapped.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_GE(real, 0) << swapped;
+        int runs = 0;
+        {
+            FolderSwapper swapper(swapped, outside, volume + "/swap");
+            const auto end = std::chrono::steady_clock::now() + race_duration;
+            while (std::chrono::steady_clock::now() < end && !testing::Test::HasFailure()) {
+                lay_out(real);
+                const HostRun run = run_host({"local", "pvl", "0", document({commands})});
+                EXPECT_EQ(exit_code(run.status), 0) << run.err;
+                ++runs;
+                EXPECT_EQ(tree_contents(outside), outside_before) << "run " << runs;
+                check(runs);
+            }
+            EXPECT_TRUE(swapper.stop()) << "the folder could not be swapped";
+        }
+        ::close(real);
+        return runs;
+    }
+
+    // Makes the file `name` with `content` in the open folder `folder` unless it is there.
+    static void make_in(int folder, const char* name, const std::string& content) {
+        const int fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) return;
+        EXPECT_EQ(::write(fd, content.data(), content.size()),
+                  static_cast<ssize_t>(content.size()));
+        ::close(fd);
+    }
+};
+
+TEST_F(RacedFolders, AMoveBetweenVolumesRemovesNothingOutsideWhileItsFolderIsSwapped) {
+    const std::string elsewhere = public_elsewhere();
+    if (elsewhere.empty()) GTEST_SKIP() << "no second file system here";
+    const std::string victim = music + "/victim";
+    fs::create_directory(victim);
+    int arrived = 0;
+    const int runs = race(
+        victim,
+        {{"FSMv",
+          "fs.mv",
+          {{"file-or-folder", "secret"}, {"from-folder", victim}, {"to-folder", elsewhere}}}},
+        [&](int real) {
+            make_in(real, "secret", "the share's own");
+            empty_folder(other.path());
+        },
+        [&](int run) {
+            for (const auto& [name, content] : tree_contents(other.path())) {
+                EXPECT_EQ(content, "file: the share's own") << name << " at run " << run;
+                ++arrived;
+            }
+        });
+    std::cout << runs << " moves raced, " << arrived << " of them carried the file over\n";
+}
+
+TEST_F(RacedFolders, AFolderCopyBringsNothingInWhileASubFolderIsSwapped) {
+    const std::string album = music + "/album";
+    fs::create_directories(album + "/victim/sub");
+    write_file(album + "/victim/sub/x", "x");
+    write_file(album + "/victim/secret", "the share's own");
+    const tree own = tree_contents(album);
+    int whole = 0;
+    const int runs = race(
+        album + "/victim",
+        {{"FSCp",
+          "fs.cp",
+          {{"file-or-folder", "album"}, {"from-folder", music}, {"to-folder", photos}}}},
+        [&](int) { empty_folder(photos); },
+        [&](int run) {
+            const tree copied = tree_contents(photos + "/album");
+            EXPECT_TRUE(is_part_of(copied, own)) << "run " << run;
+            whole += copied == own;
+        });
+    std::cout << runs << " copies raced, " << whole << " of them whole\n";
 }
 
 }  // namespace
