@@ -1,10 +1,10 @@
-// A copy between volumes whose first kernel copy is interrupted by a signal: the interrupted call
-// moved nothing, so the copy goes on as if it had not happened, through the read and write that
-// a copy between two file systems needs.
+// Copies that meet a failing system call on the way, made to fail by the fault shim in the fault
+// host: an interrupted kernel copy, and a clean-up after a full volume that fails in turn.
 
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,8 +30,9 @@ std::string file_command(const std::string& word, const std::string& method,
 #ifdef FAULT_HOST
 // Runs the fault host, which fails one chosen libc call of the operation, to its end.
 HostRun run_fault_host(const std::vector<std::string>& args,
-                       const std::map<std::string, std::string>& env) {
-    HostProcess host(FAULT_HOST, args, env);
+                       const std::map<std::string, std::string>& env,
+                       std::uint64_t file_size_limit = 0) {
+    HostProcess host(FAULT_HOST, args, env, file_size_limit);
     host.close_input();
     host.read_outputs();
     const int status = host.wait_exit();
@@ -43,7 +44,7 @@ std::string parameter(const std::string& name, const std::string& value) {
     return "<p name=\"" + name + "\">" + value + "</p>";
 }
 
-class InterruptedCopy : public ScratchRouterTest {
+class CopyFaults : public ScratchRouterTest {
   protected:
     void SetUp() override {
 #ifndef FAULT_HOST
@@ -60,7 +61,9 @@ class InterruptedCopy : public ScratchRouterTest {
     const std::string elsewhere = router.volume(1) + "/public";
 };
 
-TEST_F(InterruptedCopy, GoesOnBetweenVolumesWhenTheFirstKernelCopyIsInterrupted) {
+// The interrupted call moved nothing, so the copy goes on as if it had not happened, through the
+// read and write that a copy between two file systems needs.
+TEST_F(CopyFaults, GoesOnBetweenVolumesWhenTheFirstKernelCopyIsInterrupted) {
 #ifdef FAULT_HOST
     const std::string content = random_bytes((std::size_t{1} << 20) + 5);
     const struct {
@@ -95,6 +98,35 @@ TEST_F(InterruptedCopy, GoesOnBetweenVolumesWhenTheFirstKernelCopyIsInterrupted)
         EXPECT_EQ(read_file(copy), content) << row.name;
     }
     EXPECT_FALSE(fs::exists(music + "/tune.bin"));
+#endif
+}
+
+// The volume fills half way and the removal of what was written fails too: what is left is the
+// unfinished copy under its temporary name, named in an error record, never under the real name.
+TEST_F(CopyFaults, LeavesNoHalfCopyUnderItsNameWhenItsCleanUpFails) {
+#ifdef FAULT_HOST
+    const std::string photos = router.volume(0) + "/photos";
+    write_file(music + "/song.bin", random_bytes(std::size_t{1} << 20));
+    router.set_nvram("qvagent_log_to_console", "1");
+    const HostRun run = run_fault_host(
+        {"local", "pvl", "0",
+         file_command("FSCp", "fs.cp",
+                      parameter("file-or-folder", "song.bin") + parameter("from-folder", music) +
+                          parameter("to-folder", photos))},
+        {{"LD_PRELOAD", FAULT_SHIM},
+         {"QVAGENT_FAULT", "unlinkat:1:EIO"},
+         {"QVAGENT_FAULT_COUNTS", counts / "report"}},
+        64 << 10);
+    EXPECT_EQ(exit_code(run.status), 0) << run.err;
+    EXPECT_NE(read_file(counts / "report").find("fired"), std::string::npos);
+    EXPECT_NE(run.out.find("status=\"failed\""), std::string::npos) << run.out;
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(photos))
+        left.push_back(entry.path().filename().string());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".song.bin.", 0), 0u) << left[0];
+    EXPECT_NE(run.err.find("Cannot remove the unfinished copy " + left[0]), std::string::npos)
+        << run.err;
 #endif
 }
 
