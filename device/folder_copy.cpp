@@ -199,8 +199,7 @@ bool tree_copier::copy_through_link(int folder, const std::string& name, const f
     struct stat status;
     if (::fstatat(folder, name.c_str(), &status, 0) != 0 ||
         !(S_ISDIR(status.st_mode) || S_ISREG(status.st_mode))) {
-        leave_out(entry, shares_.holds(entry.string()) ? "neither a file nor a folder"
-                                                       : "a link that leads out of the shares");
+        leave_out(entry, "a link to neither a file nor a folder");
         return true;
     }
     unique_fd reached(::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));

@@ -1,9 +1,14 @@
 #include "device/new_file.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <random>
+#include <thread>
 
 #include "device/entry_paths.h"
 #include "device/free_names.h"
@@ -70,7 +75,12 @@ std::string start_of(const std::string& name, std::size_t size) {
 std::string random_suffix() {
     static constexpr char letters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::minstd_rand engine(std::random_device{}());
+    // Unpredictable enough to pass over names taken by others quickly; O_EXCL does the rest, so
+    // no source of entropy (which can be missing or fail on a router) is needed.
+    thread_local std::minstd_rand engine(static_cast<std::uint_fast32_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count() ^
+        (static_cast<long long>(::getpid()) << 20) ^
+        static_cast<long long>(std::hash<std::thread::id>{}(std::this_thread::get_id()))));
     std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
     std::string suffix;
     for (std::size_t i = 0; i < random_letters; ++i) suffix += letters[pick(engine)];
