@@ -19,6 +19,7 @@ namespace {
 
 namespace fs = boost::filesystem;
 
+#ifdef FAULT_HOST
 std::string file_command(const std::string& word, const std::string& method,
                          const std::string& parameters) {
     return R"(<r xmlns:xs="urn:pvl" src="cloud" dst="device"><xs:transaction id="t1">)"
@@ -27,7 +28,6 @@ std::string file_command(const std::string& word, const std::string& method,
            "</m></xs:command></xs:transaction></r>";
 }
 
-#ifdef FAULT_HOST
 // Runs the fault host, which fails one chosen libc call of the operation, to its end.
 HostRun run_fault_host(const std::vector<std::string>& args,
                        const std::map<std::string, std::string>& env,
@@ -38,11 +38,11 @@ HostRun run_fault_host(const std::vector<std::string>& args,
     const int status = host.wait_exit();
     return {status, host.out(), host.err(), host.peak_resident_kib()};
 }
-#endif
 
 std::string parameter(const std::string& name, const std::string& value) {
     return "<p name=\"" + name + "\">" + value + "</p>";
 }
+#endif
 
 class CopyFaults : public ScratchRouterTest {
   protected:
@@ -50,9 +50,6 @@ class CopyFaults : public ScratchRouterTest {
 #ifndef FAULT_HOST
         GTEST_SKIP() << "this build has no fault host (a sanitizer or a cross-build)";
 #endif
-        if (!other.is_apart_from(router.root())) GTEST_SKIP() << "no second file system here";
-        fs::remove(elsewhere);
-        fs::create_symlink(other.path(), elsewhere);
     }
 
     ScratchFolder counts;
@@ -65,6 +62,9 @@ class CopyFaults : public ScratchRouterTest {
 // read and write that a copy between two file systems needs.
 TEST_F(CopyFaults, GoesOnBetweenVolumesWhenTheFirstKernelCopyIsInterrupted) {
 #ifdef FAULT_HOST
+    if (!other.is_apart_from(router.root())) GTEST_SKIP() << "no second file system here";
+    fs::remove(elsewhere);
+    fs::create_symlink(other.path(), elsewhere);
     const std::string content = random_bytes((std::size_t{1} << 20) + 5);
     const struct {
         const char* method;
