@@ -43,8 +43,8 @@ void copy_tree(int folder, const fs::path& entry, int into, const fs::path& targ
         case placement::apart:
             break;
     }
-    const unique_fd source(
-        ::openat(folder, entry.filename().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
+    const unique_fd source(::openat(folder, split_entry(entry.string()).name.c_str(),
+                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
     if (!source.valid()) {
         LOG(error) << "Source directory " << entry.string()
                    << " does not exist or is not a directory.";
@@ -69,7 +69,8 @@ void copy_one_file(int folder, const fs::path& entry, int into, fs::path target,
     }
     std::error_code failure;
     struct stat status;
-    const unique_fd from = open_file_to_copy(folder, entry.filename().string(), status, failure);
+    const unique_fd from =
+        open_file_to_copy(folder, split_entry(entry.string()).name, status, failure);
     if (!failure && !opened_in_shares(from.get(), shares)) {
         LOG(error) << "The file " << entry << " opened outside the shares; it is not copied";
         failure = std::make_error_code(std::errc::permission_denied);
@@ -124,7 +125,7 @@ void copy_entry_at(int folder, const fs::path& entry, int into, const fs::path& 
                    durability durable, share_check& shares, entry_copy_result& result) {
     struct stat status;
     // Gone since the look, or a link that leads nowhere: nothing to copy.
-    if (::fstatat(folder, entry.filename().c_str(), &status, 0) != 0) return;
+    if (::fstatat(folder, split_entry(entry.string()).name.c_str(), &status, 0) != 0) return;
     if (S_ISDIR(status.st_mode))
         return copy_tree(folder, entry, into, target, durable, shares, result);
     copy_one_file(folder, entry, into, target, durable, shares, result);

@@ -120,7 +120,7 @@ std::error_code fill(int from, unique_fd& to, durability durable) {
 std::error_code put_in_place(int into, const std::string& temporary,
                              boost::filesystem::path& target, target_name naming) {
     for (;;) {
-        const std::string name = target.filename().string();
+        const std::string name = split_entry(target.string()).name;
         const std::error_code failure = rename_file_into_place_at(place_in{into, temporary.c_str()},
                                                                   place_in{into, name.c_str()});
         if (failure != std::errc::file_exists || naming == target_name::exact) return failure;
@@ -168,14 +168,14 @@ file_copy_result copy_open_file(int from, mode_t source_mode, int into,
                                 const boost::filesystem::path& target, target_name naming,
                                 durability durable) {
     file_copy_result result{{}, target};
-    if (is_taken_in(into, target.filename().string())) {
+    if (is_taken_in(into, split_entry(target.string()).name)) {
         if (naming == target_name::exact) {
             result.failure = std::make_error_code(std::errc::file_exists);
             return result;
         }
         result.target = free_path_in(into, target, false);
     }
-    temporary_file made = create_temporary_file_at(into, result.target.filename().string(),
+    temporary_file made = create_temporary_file_at(into, split_entry(result.target.string()).name,
                                                    copy_mode(source_mode), result.failure);
     if (result.failure) return result;
     result.failure = fill(from, made.fd, durable);

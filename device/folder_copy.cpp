@@ -127,7 +127,7 @@ bool tree_copier::copy_into(int source, const fs::path& source_path, int into,
 }
 
 unique_fd tree_copier::make_folder(int into, const fs::path& destination) {
-    const std::string name = destination.filename().string();
+    const std::string name = split_entry(destination.string()).name;
     boost::system::error_code failure;
     if (!create_new_folder_at(into, name, failure)) {
         if (failure) throw fs::filesystem_error("Cannot make folder", destination, failure);

@@ -35,7 +35,7 @@ bool move_by_copy(int folder, const fs::path& entry, int into, const fs::path& t
         LOG(error) << "Cannot put the copy of " << entry << " on the disk; the source stays";
         return false;
     }
-    const std::error_code removed = remove_entry_at(folder, entry.filename().string());
+    const std::error_code removed = remove_entry_at(folder, split_entry(entry.string()).name);
     if (removed)
         LOG(error) << "Cannot remove " << entry << " after its copy: " << removed.message();
     return !removed;

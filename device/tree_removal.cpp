@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "device/entry_paths.h"
 #include "device/folder_names.h"
 #include "device/unique_fd.h"
 
@@ -28,6 +29,8 @@ std::error_code remove_content(int fd) {
 }  // namespace
 
 std::error_code remove_entry_at(int folder, const std::string& name) {
+    // "." would be the folder itself, with all it holds.
+    if (!is_plain_name(name)) return std::make_error_code(std::errc::invalid_argument);
     struct stat status;
     if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return last_error();
     if (S_ISDIR(status.st_mode)) {
