@@ -5,17 +5,16 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <boost/filesystem/operations.hpp>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 
 #include "core/Log.h"
 #include "device/entry_paths.h"
 #include "device/free_names.h"
 #include "device/new_file.h"
 #include "device/rename_no_replace.h"
-#include "device/shared_folder.h"
 
 namespace HVS {
 namespace {
@@ -137,12 +136,6 @@ void remove_temporary(int into, const std::string& temporary,
 
 }  // namespace
 
-std::error_code flush_folder(const boost::filesystem::path& folder) {
-    unique_fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.valid() || ::fsync(fd.get()) != 0) return last_error();
-    return fd.close() == 0 ? std::error_code() : last_error();
-}
-
 // O_NONBLOCK covers a swap between the look and the open: a pipe put there opens at once.
 unique_fd open_file_to_copy(int folder, const std::string& name, struct stat& status,
                             std::error_code& failure) {
@@ -179,48 +172,14 @@ file_copy_result copy_open_file(int from, mode_t source_mode, int into,
                                                    copy_mode(source_mode), result.failure);
     if (result.failure) return result;
     result.failure = fill(from, made.fd, durable);
-    if (!result.failure) result.failure = put_in_place(into, made.name, result.target, naming);
+    try {
+        if (!result.failure) result.failure = put_in_place(into, made.name, result.target, naming);
+    } catch (const boost::filesystem::filesystem_error&) {
+        remove_temporary(into, made.name, result.target);
+        throw;
+    }
     if (result.failure) remove_temporary(into, made.name, result.target);
     return result;
-}
-
-file_copy_result copy_regular_file(const boost::filesystem::path& source,
-                                   const boost::filesystem::path& target, target_name naming,
-                                   durability durable, share_check* shares) {
-    file_copy_result result{{}, target};
-    const folder_and_name from_place = split_entry(source.string());
-    const folder_and_name to_place = split_entry(target.string());
-    if (holds_nul(source.native()) || holds_nul(target.native()) ||
-        !is_plain_name(from_place.name) || !is_plain_name(to_place.name)) {
-        result.failure = std::make_error_code(std::errc::invalid_argument);
-        return result;
-    }
-    const unique_fd source_folder(
-        ::open(from_place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
-    if (!source_folder.valid()) {
-        result.failure = last_error();
-        return result;
-    }
-    struct stat status;
-    const unique_fd from =
-        open_file_to_copy(source_folder.get(), from_place.name, status, result.failure);
-    if (result.failure) return result;
-    if (shares) {
-        const std::optional<std::string> place = opened_place(from.get());
-        if (!place || !shares->holds_real_place(*place)) {
-            LOG(error) << "The file " << source << " opened outside the shares; it is not copied";
-            result.failure = std::make_error_code(std::errc::permission_denied);
-            return result;
-        }
-    }
-    const unique_fd into =
-        shares ? open_shared_folder(to_place.folder, *shares, result.failure)
-               : unique_fd(::open(to_place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!into.valid()) {
-        if (!result.failure) result.failure = last_error();
-        return result;
-    }
-    return copy_open_file(from.get(), status.st_mode, into.get(), target, naming, durable);
 }
 
 }  // namespace HVS

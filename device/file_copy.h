@@ -7,7 +7,6 @@
 #include <string>
 #include <system_error>
 
-#include "device/share_check.h"
 #include "device/unique_fd.h"
 
 namespace HVS {
@@ -22,18 +21,6 @@ struct file_copy_result {
     std::error_code failure;         ///< empty when the whole content was copied
     boost::filesystem::path target;  ///< where the copy was made (or was to be made)
 };
-
-/// Copies the content of the regular file at `source` (a link is followed) into a new file at
-/// `target`, made with the source's permission bits, as `copy_open_file` does. Never opens a
-/// pipe, device or socket: such a source fails with `not_supported`. The caller has made its
-/// share tests on both paths; given `shares`, the source as it was opened and the target's folder
-/// as it was opened must lie in shares' real folders too, or the copy fails with
-/// `permission_denied`: a folder on the way swapped for a link since the caller's test then reads
-/// nothing outside and writes nothing there. Safe on any number of threads; a failure to examine
-/// a candidate name throws `boost::filesystem::filesystem_error`.
-file_copy_result copy_regular_file(const boost::filesystem::path& source,
-                                   const boost::filesystem::path& target, target_name naming,
-                                   durability durable, share_check* shares = nullptr);
 
 /// Opens the entry `name` of the open folder `folder` for a copy of its content, only when it is
 /// a regular file (a link is followed; the caller checks where it opened when that matters):
@@ -57,8 +44,5 @@ file_copy_result copy_regular_file(const boost::filesystem::path& source,
 file_copy_result copy_open_file(int from, mode_t source_mode, int into,
                                 const boost::filesystem::path& target, target_name naming,
                                 durability durable);
-
-/// Makes the entries of `folder` (names made, removed or renamed in it) lasting on the disk.
-[[nodiscard]] std::error_code flush_folder(const boost::filesystem::path& folder);
 
 }  // namespace HVS

@@ -1,5 +1,6 @@
 #include "device/file_copy.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -22,6 +23,23 @@ namespace fs = boost::filesystem;
 using HVS::durability;
 using HVS::target_name;
 
+// Copies the file at `source` into a new file at `target`, from their folders opened here as the
+// file operations open them.
+HVS::file_copy_result copy_file(const std::string& source, const std::string& target,
+                                target_name naming, durability durable) {
+    const HVS::unique_fd folder(
+        ::open(fs::path(source).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const HVS::unique_fd into(
+        ::open(fs::path(target).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid() || !into.valid()) throw std::runtime_error("cannot open " + target);
+    struct stat status;
+    std::error_code failure;
+    const HVS::unique_fd from =
+        HVS::open_file_to_copy(folder.get(), fs::path(source).filename().string(), status, failure);
+    if (failure) return {failure, target};
+    return HVS::copy_open_file(from.get(), status.st_mode, into.get(), target, naming, durable);
+}
+
 class FileCopy : public testing::Test {
   protected:
     // The target folders: one beside the source, one on another file system when there is one.
@@ -43,8 +61,8 @@ TEST_F(FileCopy, CopiesEveryByteWithinAndBetweenFileSystems) {
             const std::string name = std::to_string(size);
             write_file(scratch / name, content);
             ::chmod((scratch / name).c_str(), 0640);
-            const auto copied = HVS::copy_regular_file(scratch / name, folder + "/" + name,
-                                                       target_name::exact, durability::on_disk);
+            const auto copied = copy_file(scratch / name, folder + "/" + name, target_name::exact,
+                                          durability::on_disk);
             ASSERT_FALSE(copied.failure)
                 << folder << " " << size << ": " << copied.failure.message();
             EXPECT_EQ(copied.target.string(), folder + "/" + name);
@@ -57,13 +75,13 @@ TEST_F(FileCopy, CopiesEveryByteWithinAndBetweenFileSystems) {
 TEST_F(FileCopy, NeverReplacesATakenTarget) {
     write_file(scratch / "a.txt", "new");
     write_file(scratch / "b.txt", "kept");
-    const auto refused = HVS::copy_regular_file(scratch / "a.txt", scratch / "b.txt",
-                                                target_name::exact, durability::on_disk);
+    const auto refused =
+        copy_file(scratch / "a.txt", scratch / "b.txt", target_name::exact, durability::on_disk);
     EXPECT_EQ(refused.failure, std::errc::file_exists);
     EXPECT_EQ(read_file(scratch / "b.txt"), "kept");
 
-    const auto renamed = HVS::copy_regular_file(scratch / "a.txt", scratch / "b.txt",
-                                                target_name::first_free, durability::on_disk);
+    const auto renamed = copy_file(scratch / "a.txt", scratch / "b.txt", target_name::first_free,
+                                   durability::on_disk);
     EXPECT_FALSE(renamed.failure);
     EXPECT_EQ(renamed.target.string(), scratch / "b (1).txt");
     EXPECT_EQ(read_file(scratch / "b (1).txt"), "new");
@@ -71,8 +89,8 @@ TEST_F(FileCopy, NeverReplacesATakenTarget) {
 
 TEST_F(FileCopy, NeverOpensAPipe) {
     ASSERT_EQ(::mkfifo((scratch / "pipe").c_str(), 0600), 0);
-    const auto copied = HVS::copy_regular_file(scratch / "pipe", scratch / "copy",
-                                               target_name::exact, durability::on_disk);
+    const auto copied =
+        copy_file(scratch / "pipe", scratch / "copy", target_name::exact, durability::on_disk);
     EXPECT_EQ(copied.failure, std::errc::not_supported);
     EXPECT_FALSE(fs::exists(scratch / "copy"));
 }
@@ -83,8 +101,8 @@ TEST_F(FileCopy, LeavesNoPartialFileWhenTheTargetCannotTakeIt) {
     for (const std::string& folder : target_folders()) {
         const std::string target = folder + "/big";
         EXPECT_TRUE(run_with_file_size_limit(64 << 10, [&] {
-            const auto copied = HVS::copy_regular_file(scratch / "big", target, target_name::exact,
-                                                       durability::on_disk);
+            const auto copied =
+                copy_file(scratch / "big", target, target_name::exact, durability::on_disk);
             return copied.failure == std::errc::file_too_large;
         })) << folder;
         EXPECT_FALSE(fs::exists(target)) << folder;
@@ -135,9 +153,8 @@ TEST_F(FileCopy, WritesUnderAnotherNameAndGivesTheCopyItsNameOnlyWhenWhole) {
         for (const bool fails : {false, true}) {
             const FolderEvents events(folder);
             const auto copy = [&] {
-                return !HVS::copy_regular_file(scratch / "song.bin", folder + "/song.bin",
-                                               target_name::first_free,
-                                               durability::when_the_system_writes)
+                return !copy_file(scratch / "song.bin", folder + "/song.bin",
+                                  target_name::first_free, durability::when_the_system_writes)
                             .failure;
             };
             if (fails) {
