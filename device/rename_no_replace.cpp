@@ -85,6 +85,10 @@ std::error_code rename_no_replace(const boost::filesystem::path& from,
 std::error_code rename_file_into_place_at(const place_in& from, const place_in& to) {
     if (rename_atomically_no_replace(from, to) == 0) return {};
     if (!lacks_atomic_rename(errno)) return last_error();
+    return link_into_place_at(from, to);
+}
+
+std::error_code link_into_place_at(const place_in& from, const place_in& to) {
     // A hard link is made only where no entry is, and gives the whole file its name at once.
     if (::linkat(from.folder, from.name, to.folder, to.name, 0) != 0) {
         if (!lacks_hard_links(errno)) return last_error();

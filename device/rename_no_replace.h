@@ -41,4 +41,8 @@ struct place_in {
 /// falls back to `rename_over_placeholder_at`.
 [[nodiscard]] std::error_code rename_file_into_place_at(const place_in& from, const place_in& to);
 
+/// The fallback of `rename_file_into_place_at` for file systems without the atomic rename, exposed
+/// so that it can be tried on those that have it.
+[[nodiscard]] std::error_code link_into_place_at(const place_in& from, const place_in& to);
+
 }  // namespace HVS
