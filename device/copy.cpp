@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <boost/filesystem/operations.hpp>
 
 #include "core/Log.h"
@@ -8,6 +11,8 @@
 #include "device/folder_copy.h"
 #include "device/free_names.h"
 #include "device/share_check.h"
+#include "device/shared_folder.h"
+#include "device/unique_fd.h"
 
 namespace fs = boost::filesystem;
 
@@ -19,8 +24,14 @@ void refuse_source(const fs::path& entry, entry_copy_result& result) {
     result.refused = true;
 }
 
-void copy_tree(const fs::path& entry, const fs::path& target, durability durable,
-               share_check& shares, entry_copy_result& result) {
+// Whether `fd`, opened through a name that may be a link, really opened within the shares.
+bool opened_in_shares(int fd, share_check& shares) {
+    const std::optional<std::string> place = opened_place(fd);
+    return place && shares.holds_real_place(*place);
+}
+
+void copy_tree(int folder, const fs::path& entry, int into, const fs::path& target,
+               durability durable, share_check& shares, entry_copy_result& result) {
     switch (placement_of(entry, target)) {
         case placement::same:
             ++result.passed_over;
@@ -32,43 +43,93 @@ void copy_tree(const fs::path& entry, const fs::path& target, durability durable
         case placement::apart:
             break;
     }
-    const folder_copy_result copied = copy_folder_recursive(entry, target, durable, shares);
+    const unique_fd source(::openat(folder, split_entry(entry.string()).name.c_str(),
+                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
+    if (!source.valid()) {
+        LOG(error) << "Source directory " << entry.string()
+                   << " does not exist or is not a directory.";
+        ++result.failed;
+        return;
+    }
+    if (!opened_in_shares(source.get(), shares)) return refuse_source(entry, result);
+    const folder_copy_result copied =
+        copy_open_folder(source.get(), entry, into, target, durable, shares);
     result.failed += copied.failed;
     if (copied.walked && copied.failed == 0) ++result.copied;
 }
 
-void copy_one_file(const fs::path& entry, fs::path target, durability durable, share_check& shares,
-                   entry_copy_result& result) {
-    target = get_not_exist_path(target, false);
+void copy_one_file(int folder, const fs::path& entry, int into, fs::path target, durability durable,
+                   share_check& shares, entry_copy_result& result) {
+    target = free_path_in(into, target, false);
     if (!shares.holds(target.parent_path().string())) {
         LOG(error) << "Cannot copy file - destionation path " << target.parent_path()
                    << " has no read permissions";
         result.refused = true;
         return;
     }
+    std::error_code failure;
+    struct stat status;
+    const unique_fd from =
+        open_file_to_copy(folder, split_entry(entry.string()).name, status, failure);
+    if (!failure && !opened_in_shares(from.get(), shares)) {
+        LOG(error) << "The file " << entry << " opened outside the shares; it is not copied";
+        failure = std::make_error_code(std::errc::permission_denied);
+    }
     // A concurrent copy may take the free name first; the next free one serves as well.
-    const file_copy_result copied =
-        copy_regular_file(entry, target, target_name::first_free, durable, &shares);
-    if (!copied.failure) {
+    if (!failure) {
+        failure = copy_open_file(from.get(), status.st_mode, into, target, target_name::first_free,
+                                 durable)
+                      .failure;
+    }
+    if (!failure) {
         ++result.copied;
         return;
     }
-    LOG(error) << "Error copying files: " << copied.failure.message();
+    LOG(error) << "Error copying files: " << failure.message();
     ++result.failed;
+}
+
+// Opens the folders of the entry and of its target, each found in a share; false, with the
+// entry counted as failed or refused, when either cannot be.
+bool open_both(const fs::path& entry, const fs::path& target, share_check& shares,
+               unique_fd& folder, unique_fd& into, entry_copy_result& result) {
+    std::error_code failure;
+    folder = open_shared_folder(split_entry(entry.string()).folder, shares, failure);
+    if (folder.valid())
+        into = open_shared_folder(split_entry(target.string()).folder, shares, failure);
+    if (failure == std::errc::permission_denied) {
+        result.refused = true;
+    } else if (failure) {
+        LOG(error) << "Error copying files: " << failure.message();
+        ++result.failed;
+    }
+    return !failure;
 }
 
 void copy_entry(const std::string& source, const std::string& destination, const std::string& name,
                 durability durable, share_check& shares, entry_copy_result& result) {
     const std::optional<fs::path> entry = entry_of(source, name);
-    if (!entry) return refuse_source(join(source, name), result);
+    if (!entry || !is_plain_name(split_entry(entry->string()).name))
+        return refuse_source(join(source, name), result);
     if (!fs::exists(*entry)) return;
     if (!shares.holds(entry->string())) return refuse_source(*entry, result);
     const fs::path target = join(destination, name);
-    if (fs::is_directory(*entry)) return copy_tree(*entry, target, durable, shares, result);
-    copy_one_file(*entry, target, durable, shares, result);
+    unique_fd folder, into;
+    if (!open_both(*entry, target, shares, folder, into, result)) return;
+    copy_entry_at(folder.get(), *entry, into.get(), target, durable, shares, result);
 }
 
 }  // namespace
+
+void copy_entry_at(int folder, const fs::path& entry, int into, const fs::path& target,
+                   durability durable, share_check& shares, entry_copy_result& result) {
+    struct stat status;
+    // Gone since the look, or a link that leads nowhere: nothing to copy.
+    if (::fstatat(folder, split_entry(entry.string()).name.c_str(), &status, 0) != 0) return;
+    if (S_ISDIR(status.st_mode))
+        return copy_tree(folder, entry, into, target, durable, shares, result);
+    copy_one_file(folder, entry, into, target, durable, shares, result);
+}
 
 entry_copy_result copy_entries(const std::list<std::string>& names, const std::string& source,
                                const std::string& destination, durability durable,

@@ -1,6 +1,7 @@
 #pragma once
 // The copy of a list of entries behind `copy_files`, which the move between volumes reuses.
 
+#include <boost/filesystem/path.hpp>
 #include <list>
 #include <string>
 
@@ -24,5 +25,15 @@ struct entry_copy_result {
 entry_copy_result copy_entries(const std::list<std::string>& names, const std::string& source,
                                const std::string& destination, durability durable,
                                share_check& shares);
+
+/// Copies the one entry `entry`, which has passed the share test, to `target` as `copy_entries`
+/// copies an entry, adding to `result`. `folder` is the entry's folder and `into` the target's,
+/// both opened once and found in shares (`open_shared_folder`): the entry is reached from
+/// `folder` by its last name alone, and everything made is made in `into`, so that neither
+/// reaches elsewhere through a folder swapped since. A link as the entry is followed, and what it
+/// opens must lie in a share. Safe on any thread; throws as `copy_files` does.
+void copy_entry_at(int folder, const boost::filesystem::path& entry, int into,
+                   const boost::filesystem::path& target, durability durable, share_check& shares,
+                   entry_copy_result& result);
 
 }  // namespace HVS

@@ -5,14 +5,16 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <boost/filesystem/operations.hpp>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 
 #include "core/Log.h"
+#include "device/entry_paths.h"
+#include "device/free_names.h"
 #include "device/new_file.h"
-#include "device/shared_folder.h"
+#include "device/rename_no_replace.h"
 
 namespace HVS {
 namespace {
@@ -28,15 +30,21 @@ constexpr std::size_t page_alignment = 4096;
 // when it cannot do so between these two files (another file system, an old kernel, FUSE).
 bool copy_in_kernel(int from, int to, std::error_code& failure) {
 #ifdef SYS_copy_file_range
-    for (bool first = true;; first = false) {
+    // Only a refusal before any byte moved leaves the copy to the buffer; an interrupted call
+    // moved nothing, so the call after it is still the first.
+    bool copied_some = false;
+    for (;;) {
         const long copied =
             ::syscall(SYS_copy_file_range, from, nullptr, to, nullptr, kernel_chunk, 0u);
-        if (copied > 0) continue;
+        if (copied > 0) {
+            copied_some = true;
+            continue;
+        }
         if (copied == 0) return true;
         if (errno == EINTR) continue;
         const int error = errno;
-        if (first && (error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP ||
-                      error == EBADF)) {
+        if (!copied_some && (error == EXDEV || error == ENOSYS || error == EINVAL ||
+                             error == EOPNOTSUPP || error == EBADF)) {
             return false;
         }
         failure = {error, std::generic_category()};
@@ -89,11 +97,49 @@ std::error_code copy_content(int from, int to) {
     return copy_through_buffer(from, to);
 }
 
-// Opens the source for reading only when it is a regular file: opening a pipe could block for
-// ever and opening a device can act on it. O_NONBLOCK covers a swap between the look and the open.
-unique_fd open_regular_file(const boost::filesystem::path& source, struct stat& status,
+// A copy keeps its source's permission bits but is never writable by group or others: the
+// daemon's umask of 0 takes nothing away.
+mode_t copy_mode(mode_t source_mode) { return source_mode & 0777 & ~(S_IWGRP | S_IWOTH); }
+
+bool is_taken_in(int folder, const std::string& name) {
+    struct stat status;
+    return ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+}
+
+std::error_code fill(int from, unique_fd& to, durability durable) {
+    std::error_code failure = copy_content(from, to.get());
+    if (!failure && durable == durability::on_disk && ::fsync(to.get()) != 0)
+        failure = last_error();
+    const std::error_code closed = to.close() == 0 ? std::error_code() : last_error();
+    return failure ? failure : closed;
+}
+
+// Gives the whole copy its name; a name that a concurrent creator took meanwhile is passed over
+// for the next free one when the caller allows it.
+std::error_code put_in_place(int into, const std::string& temporary,
+                             boost::filesystem::path& target, target_name naming) {
+    for (;;) {
+        const std::string name = split_entry(target.string()).name;
+        const std::error_code failure = rename_file_into_place_at(place_in{into, temporary.c_str()},
+                                                                  place_in{into, name.c_str()});
+        if (failure != std::errc::file_exists || naming == target_name::exact) return failure;
+        target = free_path_in(into, target, false);
+    }
+}
+
+void remove_temporary(int into, const std::string& temporary,
+                      const boost::filesystem::path& target) {
+    if (::unlinkat(into, temporary.c_str(), 0) == 0 || errno == ENOENT) return;
+    LOG(error) << "Cannot remove the unfinished copy " << temporary << " beside " << target << ": "
+               << last_error().message() << "; it is left there";
+}
+
+}  // namespace
+
+// O_NONBLOCK covers a swap between the look and the open: a pipe put there opens at once.
+unique_fd open_file_to_copy(int folder, const std::string& name, struct stat& status,
                             std::error_code& failure) {
-    if (::stat(source.c_str(), &status) != 0) {
+    if (::fstatat(folder, name.c_str(), &status, 0) != 0) {
         failure = last_error();
         return {};
     }
@@ -101,71 +147,38 @@ unique_fd open_regular_file(const boost::filesystem::path& source, struct stat& 
         failure = std::make_error_code(std::errc::not_supported);
         return {};
     }
-    unique_fd fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    unique_fd fd(::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd.valid() || ::fstat(fd.get(), &status) != 0) {
         failure = last_error();
         return {};
     }
-    if (!S_ISREG(status.st_mode)) failure = std::make_error_code(std::errc::not_supported);
+    failure = S_ISREG(status.st_mode) ? std::error_code()
+                                      : std::make_error_code(std::errc::not_supported);
     return fd;
 }
 
-// A copy keeps its source's permission bits but is never writable by group or others: the
-// daemon's umask of 0 takes nothing away.
-mode_t copy_mode(mode_t source_mode) { return source_mode & 0777 & ~(S_IWGRP | S_IWOTH); }
-
-new_file create_target(const boost::filesystem::path& target, target_name naming, mode_t mode,
-                       share_check* shares, std::error_code& failure) {
-    const bool first_free = naming == target_name::first_free;
-    if (shares) return create_file_in_share(target, first_free, mode, *shares, failure);
-    if (first_free) return create_file_at_free_name(target, mode, failure);
-    new_file made{target, {}, {}};
-    made.fd = create_new_file(target, mode, failure);
-    return made;
-}
-
-std::error_code fill(int from, new_file& target, durability durable) {
-    std::error_code failure = copy_content(from, target.fd.get());
-    if (!failure && durable == durability::on_disk && ::fsync(target.fd.get()) != 0)
-        failure = last_error();
-    const std::error_code closed = target.fd.close() == 0 ? std::error_code() : last_error();
-    return failure ? failure : closed;
-}
-
-}  // namespace
-
-std::error_code flush_folder(const boost::filesystem::path& folder) {
-    unique_fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.valid() || ::fsync(fd.get()) != 0) return last_error();
-    return fd.close() == 0 ? std::error_code() : last_error();
-}
-
-file_copy_result copy_regular_file(const boost::filesystem::path& source,
-                                   const boost::filesystem::path& target, target_name naming,
-                                   durability durable, share_check* shares) {
+file_copy_result copy_open_file(int from, mode_t source_mode, int into,
+                                const boost::filesystem::path& target, target_name naming,
+                                durability durable) {
     file_copy_result result{{}, target};
-    struct stat status;
-    const unique_fd from = open_regular_file(source, status, result.failure);
-    if (result.failure) return result;
-    if (shares) {
-        const std::optional<std::string> place = opened_place(from.get());
-        if (!place || !shares->holds_real_place(*place)) {
-            LOG(error) << "The file " << source << " opened outside the shares; it is not copied";
-            result.failure = std::make_error_code(std::errc::permission_denied);
+    if (is_taken_in(into, split_entry(target.string()).name)) {
+        if (naming == target_name::exact) {
+            result.failure = std::make_error_code(std::errc::file_exists);
             return result;
         }
+        result.target = free_path_in(into, target, false);
     }
-    new_file made =
-        create_target(target, naming, copy_mode(status.st_mode), shares, result.failure);
-    result.target = made.path;
+    temporary_file made = create_temporary_file_at(into, split_entry(result.target.string()).name,
+                                                   copy_mode(source_mode), result.failure);
     if (result.failure) return result;
-    result.failure = fill(from.get(), made, durable);
-    // The file is ours, made exclusively a moment ago: half a copy must not pass for the file.
-    if (result.failure && made.folder.valid()) {
-        ::unlinkat(made.folder.get(), made.path.filename().c_str(), 0);
-    } else if (result.failure) {
-        ::unlink(made.path.c_str());
+    result.failure = fill(from, made.fd, durable);
+    try {
+        if (!result.failure) result.failure = put_in_place(into, made.name, result.target, naming);
+    } catch (const boost::filesystem::filesystem_error&) {
+        remove_temporary(into, made.name, result.target);
+        throw;
     }
+    if (result.failure) remove_temporary(into, made.name, result.target);
     return result;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // Copying one file's content to a new file, also between volumes.
 
+#include <sys/stat.h>
+
 #include <boost/filesystem/path.hpp>
+#include <string>
 #include <system_error>
 
-#include "device/share_check.h"
+#include "device/unique_fd.h"
 
 namespace HVS {
 
@@ -19,22 +22,27 @@ struct file_copy_result {
     boost::filesystem::path target;  ///< where the copy was made (or was to be made)
 };
 
-/// Copies the content of the regular file at `source` (a link is followed) into a new file at
-/// `target`, made with the source's permission bits. Never replaces anything: with
-/// `target_name::exact` a taken target fails with `file_exists`. Never opens a pipe, device or
-/// socket: such a source fails with `not_supported`. Works between file systems, in the kernel
-/// where it can. A copy that fails leaves no file behind, so the target is whole or absent. The
-/// caller has made its share tests on both paths; given `shares`, the source as it was opened
-/// and the target's folder as it was opened must lie in shares' real folders too, or the copy
-/// fails with `permission_denied`: a folder on the way swapped for a link since the caller's
-/// test then reads nothing outside and writes nothing there. Safe on any
-/// number of threads; a failure to examine a candidate name throws
-/// `boost::filesystem::filesystem_error`.
-file_copy_result copy_regular_file(const boost::filesystem::path& source,
-                                   const boost::filesystem::path& target, target_name naming,
-                                   durability durable, share_check* shares = nullptr);
+/// Opens the entry `name` of the open folder `folder` for a copy of its content, only when it is
+/// a regular file (a link is followed; the caller checks where it opened when that matters):
+/// opening a pipe could block for ever and opening a device can act on it. `status` describes
+/// the file opened. `failure` tells why nothing was opened (`not_supported` for another kind).
+[[nodiscard]] unique_fd open_file_to_copy(int folder, const std::string& name, struct stat& status,
+                                          std::error_code& failure);
 
-/// Makes the entries of `folder` (names made, removed or renamed in it) lasting on the disk.
-[[nodiscard]] std::error_code flush_folder(const boost::filesystem::path& folder);
+/// Copies the content of the open regular file `from` into a new file in the open folder `into`,
+/// named as `target` (the path `into` was opened at, and the name) says: exactly, or at the first
+/// free variant of the name (the file scheme), looked up in `into` itself. The copy gets
+/// `source_mode`'s permission bits, but never write access for group or others. Never replaces
+/// anything: with `target_name::exact` a taken name fails with `file_exists`; with
+/// `target_name::first_free` a name taken meanwhile is passed over for the next free one. The
+/// content is written under a temporary name in `into`, and the file gets its name only when it
+/// is whole and closed (with `durability::on_disk`, on the disk too), by a rename that replaces
+/// nothing: no one ever sees half a copy under its name. A copy that fails removes its temporary
+/// file; a removal that fails leaves an error record naming it. Works between file systems, in
+/// the kernel where it can. Safe on any number of threads; a failure to examine a candidate name
+/// throws `boost::filesystem::filesystem_error`.
+file_copy_result copy_open_file(int from, mode_t source_mode, int into,
+                                const boost::filesystem::path& target, target_name naming,
+                                durability durable);
 
 }  // namespace HVS

@@ -7,9 +7,12 @@
 // their folder by `join`; a name that comes out at or above its folder ("", ".", "x/..", "..") or
 // holds a NUL byte is refused like a path outside the shares. Nothing existing is ever replaced:
 // copies and moves take a free name (`get_not_exist_path`), and a rename onto a taken name fails.
-// A rename, a removal and a new folder act in their folder as it was opened and found in a share
-// (`open_shared_folder`), and a removal never follows a link in the tree it removes: a folder
-// swapped for a link after the share test carries none of them out of the shares.
+// A rename, a removal, a copy, a move and a new folder act in their folders as they were opened
+// and found in a share (`open_shared_folder`) and reach what lies below only relative to those
+// folders; a removal never follows a link in the tree it removes, and a copy follows one only to
+// what really opens within the shares: a folder swapped for a link after the share test carries
+// none of them out of the shares. A copied file is written under a temporary name beside its
+// target and gets its name only when whole, so no one sees half a copy under it.
 //
 // No state, no lock: any number of operations may run at once on any threads. Failures are
 // results and error records; where a line below says "throws", a
@@ -45,15 +48,16 @@ int delete_files(const std::list<std::string>& names, const std::string& folder)
 /// land on itself (copied into the folder that holds it) is passed over. 0 when a folder lies
 /// outside the shares; -1 when one is missing. 0 at once for an entry or a file's destination
 /// outside the shares. 0 also when any
-/// entry was not copied whole: a file copy that failed (it leaves no file), a tree with entries
-/// left out or failed, a folder to be copied into its own subtree; the other names are still
-/// handled. 1 otherwise. Throws when the listing of a folder named in `names` cannot be read.
+/// entry was not copied whole: a file copy that failed (nothing stands under its name), a tree with
+/// entries left out or failed, a folder to be copied into its own subtree; the other names are
+/// still handled. 1 otherwise. Throws when the listing of a folder named in `names` cannot be read.
 int copy_files(const std::list<std::string>& names, const std::string& source,
                const std::string& destination);
 
 /// Moves each entry of `names` in `source` into `destination` under a free name (the file scheme,
-/// also for folders). Between volumes the entry is copied, flushed to the disk and only then
-/// removed; when the copy is not whole the source stays and what was copied stays too. False
+/// also for folders). Between volumes the entry is copied from its folder as it was opened,
+/// flushed to the disk and only then removed from that same folder; when the copy is not whole
+/// the source stays and what was copied stays too. False
 /// when a folder lies outside the shares or is missing, and false at once for a place outside
 /// the shares, an entry that is or holds a share's folder, or a failed rename
 /// (nothing is replaced: a name taken meanwhile fails it). False also, after the other names,

@@ -1,19 +1,25 @@
 #include "device/folder_copy.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <boost/filesystem/operations.hpp>
+#include <cerrno>
 #include <optional>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "core/Log.h"
+#include "device/entry_paths.h"
+#include "device/folder_names.h"
 #include "device/free_names.h"
 #include "device/lexical_paths.h"
 #include "device/new_folder.h"
 #include "device/reached_path.h"
+#include "device/shared_folder.h"
+#include "device/unique_fd.h"
 
 namespace fs = boost::filesystem;
 
@@ -22,78 +28,18 @@ namespace {
 
 using folder_identity = std::pair<dev_t, ino_t>;
 
-std::optional<folder_identity> identity_of(const fs::path& folder) {
+std::optional<folder_identity> identity_of(int folder) {
     struct stat status;
-    if (::stat(folder.c_str(), &status) != 0) return std::nullopt;
+    if (::fstat(folder, &status) != 0) return std::nullopt;
     return folder_identity{status.st_dev, status.st_ino};
 }
 
-// One copy of one tree. It knows the source folders that it is inside and the folders that it
-// made, so that neither a link back up nor the copy itself is ever walked again.
-class tree_copier {
-  public:
-    tree_copier(durability durable, share_check& shares) : durable_(durable), shares_(shares) {}
-
-    bool copy(const fs::path& source, const fs::path& destination);
-    int failed() const { return failed_; }
-
-  private:
-    std::optional<fs::path> prepare(const fs::path& source, fs::path destination);
-    std::optional<fs::path> make_destination(const fs::path& source, fs::path destination);
-    bool walk(const fs::path& source, const fs::path& destination);
-    bool copy_entry(const fs::path& entry, const fs::path& target);
-    bool copy_subfolder(const fs::path& entry, const fs::path& target);
-    void copy_file(const fs::path& entry, const fs::path& target);
-    void leave_out(const fs::path& entry, const char* why);
-    bool is_walked_or_made(const fs::path& folder) const;
-
-    durability durable_;
-    share_check& shares_;
-    std::vector<folder_identity> walking_;
-    std::set<folder_identity> made_;
-    int failed_ = 0;
-};
-
-bool tree_copier::copy(const fs::path& source, const fs::path& destination) {
-    const std::optional<fs::path> made = prepare(source, destination);
-    if (!made) {
-        ++failed_;
-        return false;
-    }
-    return walk(source, *made);
+fs::filesystem_error failure_at(const char* what, const fs::path& path) {
+    return fs::filesystem_error(what, path,
+                                boost::system::error_code(errno, boost::system::system_category()));
 }
 
-std::optional<fs::path> tree_copier::prepare(const fs::path& source, fs::path destination) {
-    try {
-        return make_destination(source, std::move(destination));
-    } catch (const fs::filesystem_error& failure) {
-        LOG(error) << "Exception" << failure.what();
-        return std::nullopt;
-    }
-}
-
-std::optional<fs::path> tree_copier::make_destination(const fs::path& source,
-                                                      fs::path destination) {
-    if (!fs::is_directory(source)) {
-        LOG(error) << "Source directory " << source.string()
-                   << " does not exist or is not a directory.";
-        return std::nullopt;
-    }
-    destination = get_not_exist_path(destination, true);
-    LOG(trace) << "newPath can be " << destination;
-    if (!shares_.holds(destination.parent_path().string())) {
-        LOG(error) << "Cannot copy file - destionation path " << destination.parent_path()
-                   << " has no read permissions";
-        return std::nullopt;
-    }
-    // Made in its folder as it was opened and found in a share, like every file of the copy.
-    if (!create_new_folder_in_share(destination, shares_)) {
-        LOG(error) << "Unable to create destination directory" << destination.string();
-        return std::nullopt;
-    }
-    if (const auto made = identity_of(destination)) made_.insert(*made);
-    return destination;
-}
+constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
 
 // Marks a source folder as being walked for as long as its walk lasts, however it ends.
 class walking_through {
@@ -113,29 +59,132 @@ class walking_through {
     bool pushed_;
 };
 
-bool tree_copier::walk(const fs::path& source, const fs::path& destination) {
-    const walking_through inside(walking_, identity_of(source));
-    for (const fs::directory_entry& entry : fs::directory_iterator(source)) {
-        if (!copy_entry(entry.path(), destination / entry.path().filename())) return false;
+// One copy of one tree, from open folders down. It knows the source folders that it is inside
+// and the folders that it made, so that neither a link back up nor the copy itself is ever
+// walked again.
+class tree_copier {
+  public:
+    tree_copier(durability durable, share_check& shares) : durable_(durable), shares_(shares) {}
+
+    bool copy_top(int source, const fs::path& source_path, int into, fs::path destination);
+    int failed() const { return failed_; }
+
+  private:
+    bool copy_into(int source, const fs::path& source_path, int into, const fs::path& destination);
+    unique_fd make_folder(int into, const fs::path& destination);
+    bool walk(int source, const fs::path& source_path, int destination,
+              const fs::path& destination_path);
+    bool copy_entry(int folder, const std::string& name, const fs::path& entry, int into,
+                    const fs::path& target);
+    bool copy_through_link(int folder, const std::string& name, const fs::path& entry, int into,
+                           const fs::path& target);
+    bool copy_subfolder(unique_fd source, const fs::path& entry, int into, const fs::path& target);
+    void copy_file(const unique_fd& source, const struct stat& status, const fs::path& entry,
+                   int into, const fs::path& target);
+    void leave_out(const fs::path& entry, const char* why);
+    bool is_walked_or_made(int folder) const;
+
+    durability durable_;
+    share_check& shares_;
+    std::vector<folder_identity> walking_;
+    std::set<folder_identity> made_;
+    int failed_ = 0;
+};
+
+bool tree_copier::copy_top(int source, const fs::path& source_path, int into,
+                           fs::path destination) {
+    try {
+        destination = get_not_exist_path(destination, true);
+        LOG(trace) << "newPath can be " << destination;
+        if (!shares_.holds(destination.parent_path().string())) {
+            LOG(error) << "Cannot copy file - destionation path " << destination.parent_path()
+                       << " has no read permissions";
+            ++failed_;
+            return false;
+        }
+    } catch (const fs::filesystem_error& failure) {
+        LOG(error) << "Exception" << failure.what();
+        ++failed_;
+        return false;
     }
-    if (durable_ == durability::on_disk && flush_folder(destination)) ++failed_;
+    return copy_into(source, source_path, into, destination);
+}
+
+// Makes the folder `destination` in `into` and copies the walk of `source` into it.
+bool tree_copier::copy_into(int source, const fs::path& source_path, int into,
+                            const fs::path& destination) {
+    unique_fd made;
+    try {
+        made = make_folder(into, destination);
+    } catch (const fs::filesystem_error& failure) {
+        LOG(error) << "Exception" << failure.what();
+    }
+    if (!made.valid()) {
+        ++failed_;
+        return false;
+    }
+    return walk(source, source_path, made.get(), destination);
+}
+
+unique_fd tree_copier::make_folder(int into, const fs::path& destination) {
+    const std::string name = split_entry(destination.string()).name;
+    boost::system::error_code failure;
+    if (!create_new_folder_at(into, name, failure)) {
+        if (failure) throw fs::filesystem_error("Cannot make folder", destination, failure);
+        LOG(error) << "Unable to create destination directory" << destination.string();
+        return {};
+    }
+    // Entered without following a link: the name may have been swapped since it was made.
+    unique_fd made(::openat(into, name.c_str(), folder_flags));
+    if (!made.valid()) throw failure_at("Cannot open the folder made", destination);
+    if (const auto identity = identity_of(made.get())) made_.insert(*identity);
+    return made;
+}
+
+bool tree_copier::walk(int source, const fs::path& source_path, int destination,
+                       const fs::path& destination_path) {
+    const walking_through inside(walking_, identity_of(source));
+    std::vector<std::string> names;
+    if (list_names(source, names)) throw failure_at("Cannot list the folder", source_path);
+    for (const std::string& name : names) {
+        if (!copy_entry(source, name, source_path / name, destination, destination_path / name))
+            return false;
+    }
+    if (durable_ == durability::on_disk && ::fsync(destination) != 0) {
+        LOG(error) << "Cannot put " << destination_path << " on the disk";
+        ++failed_;
+    }
     return true;
 }
 
 // Gives false only when a sub-folder could not be made: that stops the walk of every level.
-bool tree_copier::copy_entry(const fs::path& entry, const fs::path& target) {
+bool tree_copier::copy_entry(int folder, const std::string& name, const fs::path& entry, int into,
+                             const fs::path& target) {
     try {
-        if (fs::is_symlink(fs::symlink_status(entry)) && !shares_.holds(entry.string())) {
-            leave_out(entry, "a link that leads out of the shares");
+        struct stat status;
+        if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            throw failure_at("Cannot look at", entry);
+        if (S_ISLNK(status.st_mode)) return copy_through_link(folder, name, entry, into, target);
+        if (S_ISDIR(status.st_mode)) {
+            unique_fd sub(::openat(folder, name.c_str(), folder_flags));
+            if (sub.valid()) return copy_subfolder(std::move(sub), entry, into, target);
+            if (errno != ELOOP && errno != ENOTDIR) throw failure_at("Cannot open", entry);
+            leave_out(entry, "an entry that changed while it was copied");
             return true;
         }
-        const fs::file_status status = fs::status(entry);
-        if (fs::is_directory(status)) return copy_subfolder(entry, target);
-        if (fs::is_regular_file(status)) {
-            copy_file(entry, target);
-        } else {
+        if (!S_ISREG(status.st_mode)) {
             leave_out(entry, "neither a file nor a folder");
+            return true;
         }
+        const unique_fd file(::openat(folder, name.c_str(),
+                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        if (!file.valid() || ::fstat(file.get(), &status) != 0)
+            throw failure_at("Cannot open", entry);
+        if (!S_ISREG(status.st_mode)) {
+            leave_out(entry, "an entry that changed while it was copied");
+            return true;
+        }
+        copy_file(file, status, entry, into, target);
     } catch (const fs::filesystem_error& failure) {
         LOG(error) << failure.what();
         ++failed_;
@@ -143,17 +192,47 @@ bool tree_copier::copy_entry(const fs::path& entry, const fs::path& target) {
     return true;
 }
 
-bool tree_copier::copy_subfolder(const fs::path& entry, const fs::path& target) {
-    if (is_walked_or_made(entry)) {
+// A link is followed by opening what it leads to and then asking where that really is: only
+// what opened within the shares is copied.
+bool tree_copier::copy_through_link(int folder, const std::string& name, const fs::path& entry,
+                                    int into, const fs::path& target) {
+    struct stat status;
+    if (::fstatat(folder, name.c_str(), &status, 0) != 0 ||
+        !(S_ISDIR(status.st_mode) || S_ISREG(status.st_mode))) {
+        leave_out(entry, "a link to neither a file nor a folder");
+        return true;
+    }
+    unique_fd reached(::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!reached.valid() || ::fstat(reached.get(), &status) != 0)
+        throw failure_at("Cannot open", entry);
+    const std::optional<std::string> place = opened_place(reached.get());
+    if (!place || !shares_.holds_real_place(*place)) {
+        leave_out(entry, "a link that leads out of the shares");
+        return true;
+    }
+    if (S_ISDIR(status.st_mode)) return copy_subfolder(std::move(reached), entry, into, target);
+    if (S_ISREG(status.st_mode)) {
+        copy_file(reached, status, entry, into, target);
+    } else {
+        leave_out(entry, "neither a file nor a folder");
+    }
+    return true;
+}
+
+bool tree_copier::copy_subfolder(unique_fd source, const fs::path& entry, int into,
+                                 const fs::path& target) {
+    if (is_walked_or_made(source.get())) {
         leave_out(entry, "a folder that holds it or the copy itself");
         return true;
     }
-    return copy(entry, target);
+    LOG(trace) << "newPath can be " << target;
+    return copy_into(source.get(), entry, into, target);
 }
 
-void tree_copier::copy_file(const fs::path& entry, const fs::path& target) {
+void tree_copier::copy_file(const unique_fd& source, const struct stat& status,
+                            const fs::path& entry, int into, const fs::path& target) {
     const file_copy_result copied =
-        copy_regular_file(entry, target, target_name::exact, durable_, &shares_);
+        copy_open_file(source.get(), status.st_mode, into, target, target_name::exact, durable_);
     if (!copied.failure) return;
     LOG(error) << "Cannot copy " << entry << " to " << copied.target << ": "
                << copied.failure.message();
@@ -165,7 +244,7 @@ void tree_copier::leave_out(const fs::path& entry, const char* why) {
     ++failed_;
 }
 
-bool tree_copier::is_walked_or_made(const fs::path& folder) const {
+bool tree_copier::is_walked_or_made(int folder) const {
     const std::optional<folder_identity> identity = identity_of(folder);
     if (!identity) return true;
     return made_.count(*identity) > 0 ||
@@ -184,13 +263,33 @@ placement placement_of(const fs::path& a, const fs::path& b) {
 
 bool is_subfolder(fs::path a, fs::path b) { return placement_of(a, b) != placement::apart; }
 
-folder_copy_result copy_folder_recursive(const fs::path& source, const fs::path& destination,
-                                         durability durable, share_check& shares) {
+folder_copy_result copy_open_folder(int source, const fs::path& source_path, int into,
+                                    const fs::path& destination, durability durable,
+                                    share_check& shares) {
     tree_copier copier(durable, shares);
     folder_copy_result result;
-    result.walked = copier.copy(source, destination);
+    result.walked = copier.copy_top(source, source_path, into, destination);
     result.failed = copier.failed();
     return result;
+}
+
+folder_copy_result copy_folder_recursive(const fs::path& source, const fs::path& destination,
+                                         durability durable, share_check& shares) {
+    std::error_code failure;
+    const unique_fd from = open_shared_folder(source.string(), shares, failure);
+    if (!from.valid()) {
+        LOG(error) << "Source directory " << source.string()
+                   << " does not exist or is not a directory.";
+        return {false, 1};
+    }
+    const unique_fd into =
+        open_shared_folder(split_entry(destination.string()).folder, shares, failure);
+    if (!into.valid()) {
+        LOG(error) << "Cannot copy file - destionation path " << destination.parent_path()
+                   << " has no read permissions";
+        return {false, 1};
+    }
+    return copy_open_folder(from.get(), source, into.get(), destination, durable, shares);
 }
 
 }  // namespace HVS

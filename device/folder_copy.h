@@ -27,18 +27,32 @@ struct folder_copy_result {
 };
 
 /// Copies the folder `source` with all it holds into a new folder at `destination`, or at the
-/// first free variant of that name (" (N)" after it). The destination's parent must lie in a
-/// share; every folder made is tested anew, by `shares`. Entries whose names begin with "." are
-/// copied too. Links are followed only where they stay within the shares; a link leading out of
-/// them, a folder that would copy the tree into itself or round a loop, and anything that is not a
-/// file or folder (pipe, device, socket) is left out with an error record and counts as failed, as
-/// does a file that cannot be copied (nothing of it is left). A sub-folder that cannot be made
-/// stops the walk of every level above it. Nothing copied is rolled back. With
-/// `durability::on_disk` every file and folder made is on the disk before the call returns.
-/// Failing to open or read the listing of `source` itself throws
-/// `boost::filesystem::filesystem_error`; any other failure is a record and a count.
+/// first free variant of that name (" (N)" after it), as `copy_open_folder` does. `source` is
+/// opened once (links on the way followed) and must really lie in a share, as must the folder
+/// of `destination` as it was opened. A `source` that cannot be opened as a folder of a share is
+/// an error record and a failure.
 folder_copy_result copy_folder_recursive(const boost::filesystem::path& source,
                                          const boost::filesystem::path& destination,
                                          durability durable, share_check& shares);
+
+/// Copies the open folder `source` (opened at `source_path`, found in a share) into a new folder
+/// in the open folder `into` (opened at the folder of `destination`, found in a share), named
+/// `destination` or its first free variant. The destination's folder must pass the share test
+/// of `shares` by its path too. The tree is walked from open folders down, each sub-folder
+/// opened relative to its parent without following a link, and every folder made is made and
+/// entered the same way, so that a folder swapped for a link meanwhile carries nothing in or out.
+/// Entries whose names begin with "." are copied too. A link in the tree is followed only where
+/// it really opens within the shares; a link leading out of them, a folder that would copy the
+/// tree into itself or round a loop, an entry that changed its kind while it was copied, and
+/// anything that is not a file or folder (pipe, device, socket) is left out with an error record
+/// and counts as failed, as does a file that cannot be copied (nothing of it is left). A
+/// sub-folder that cannot be made stops the walk of every level above it. Nothing copied is
+/// rolled back. With `durability::on_disk` every file and folder made is on the disk before the
+/// call returns, but for the new name in `into`, which the caller flushes. Failing to read the
+/// listing of `source` itself throws `boost::filesystem::filesystem_error`; any other failure is
+/// a record and a count.
+folder_copy_result copy_open_folder(int source, const boost::filesystem::path& source_path,
+                                    int into, const boost::filesystem::path& destination,
+                                    durability durable, share_check& shares);
 
 }  // namespace HVS

@@ -1,6 +1,11 @@
 #include "device/free_names.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <boost/filesystem/operations.hpp>
+#include <cerrno>
+#include <functional>
 #include <string>
 
 #include "core/Log.h"
@@ -9,6 +14,8 @@ namespace fs = boost::filesystem;
 
 namespace HVS {
 namespace {
+
+using taken_test = std::function<bool(const fs::path&)>;
 
 bool is_taken(const fs::path& path) {
     return fs::symlink_status(path).type() != fs::file_not_found;
@@ -28,16 +35,32 @@ fs::path numbered(const fs::path& path, bool is_folder, int number) {
     return path.parent_path() / (name.stem().string() + mark + name.extension().string());
 }
 
-}  // namespace
-
-fs::path get_not_exist_path(const fs::path& wanted, bool is_folder) {
+fs::path first_free(const fs::path& wanted, bool is_folder, const taken_test& taken) {
     const fs::path path = without_final_separators(wanted);
-    if (!is_taken(path)) return wanted;
+    if (!taken(path)) return wanted;
     for (int number = 1;; ++number) {
         const fs::path candidate = numbered(path, is_folder, number);
         LOG(trace) << (is_folder ? "Try to check path: " : "Try to check file: ") << candidate;
-        if (!is_taken(candidate)) return candidate;
+        if (!taken(candidate)) return candidate;
     }
+}
+
+}  // namespace
+
+fs::path get_not_exist_path(const fs::path& wanted, bool is_folder) {
+    return first_free(wanted, is_folder, is_taken);
+}
+
+fs::path free_path_in(int folder, const fs::path& wanted, bool is_folder) {
+    return first_free(wanted, is_folder, [folder](const fs::path& candidate) {
+        struct stat status;
+        const std::string name = candidate.filename().string();
+        if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) return true;
+        if (errno == ENOENT) return false;
+        throw fs::filesystem_error(
+            "Cannot look at a free name", candidate,
+            boost::system::error_code(errno, boost::system::system_category()));
+    });
 }
 
 }  // namespace HVS

@@ -15,4 +15,10 @@ namespace HVS {
 /// cannot be examined for another reason than its absence. Safe on any number of threads.
 boost::filesystem::path get_not_exist_path(const boost::filesystem::path& path, bool is_folder);
 
+/// As `get_not_exist_path`, but every name is looked up in the open folder `folder`, the folder of
+/// `path` as it was opened, never through the path: a folder on the way swapped since it was
+/// opened cannot make a name look free or taken. Throws as `get_not_exist_path` does.
+boost::filesystem::path free_path_in(int folder, const boost::filesystem::path& path,
+                                     bool is_folder);
+
 }  // namespace HVS

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <boost/filesystem/operations.hpp>
 
 #include "core/Log.h"
@@ -9,6 +11,8 @@
 #include "device/rename_no_replace.h"
 #include "device/share_check.h"
 #include "device/shared_folder.h"
+#include "device/tree_removal.h"
+#include "device/unique_fd.h"
 
 namespace fs = boost::filesystem;
 
@@ -17,32 +21,53 @@ namespace {
 
 enum class step { done, failed, stop };
 
+// The copy is read from the source's folder as it was opened and found in a share, and the
+// source is then removed from that same folder, never through its path: a folder swapped for a
+// link since then can neither bring in what lies outside nor have it removed.
 // The stick may be pulled the moment we answer, so the copy is on disk before the source goes.
-bool move_by_copy(const std::string& name, const std::string& source,
-                  const std::string& destination, share_check& shares) {
-    const entry_copy_result copied =
-        copy_entries({name}, source, destination, durability::on_disk, shares);
+bool move_by_copy(int folder, const fs::path& entry, int into, const fs::path& target,
+                  share_check& shares) {
+    entry_copy_result copied;
+    copy_entry_at(folder, entry, into, target, durability::on_disk, shares, copied);
     // A dangling link has nothing to copy: it is passed over, and must not then be removed.
-    if (copied.copied != 1 || copied.failed > 0) return false;
-    if (flush_folder(destination)) return false;
-    return delete_file(name, source) == 150;
+    if (copied.refused || copied.copied != 1 || copied.failed > 0) return false;
+    if (::fsync(into) != 0) {
+        LOG(error) << "Cannot put the copy of " << entry << " on the disk; the source stays";
+        return false;
+    }
+    const std::error_code removed = remove_entry_at(folder, split_entry(entry.string()).name);
+    if (removed)
+        LOG(error) << "Cannot remove " << entry << " after its copy: " << removed.message();
+    return !removed;
 }
 
 // Renames in the two folders as they were opened and found in shares, so that a folder on the
-// way swapped for a link since the share tests carries nothing in or out of the shares.
-std::error_code rename_between_shared_folders(const fs::path& entry, const fs::path& target,
-                                              share_check& shares) {
+// way swapped for a link since the share tests carries nothing in or out of the shares; between
+// volumes, copies and removes from the same two folders.
+step carry(const fs::path& entry, const fs::path& target, const fs::path& copy_target,
+           share_check& shares) {
     const folder_and_name from = split_entry(entry.string());
     const folder_and_name to = split_entry(target.string());
-    if (!is_plain_name(from.name) || !is_plain_name(to.name))
-        return std::make_error_code(std::errc::invalid_argument);
-    std::error_code failure;
-    const unique_fd from_folder = open_shared_folder(from.folder, shares, failure);
-    if (!from_folder.valid()) return failure;
-    const unique_fd to_folder = open_shared_folder(to.folder, shares, failure);
-    if (!to_folder.valid()) return failure;
-    return rename_no_replace_at(place_in{from_folder.get(), from.name.c_str()},
-                                place_in{to_folder.get(), to.name.c_str()});
+    std::error_code failure = std::make_error_code(std::errc::invalid_argument);
+    unique_fd from_folder, to_folder;
+    if (is_plain_name(from.name) && is_plain_name(to.name)) {
+        from_folder = open_shared_folder(from.folder, shares, failure);
+        if (from_folder.valid()) to_folder = open_shared_folder(to.folder, shares, failure);
+    }
+    if (to_folder.valid()) {
+        failure = rename_no_replace_at(place_in{from_folder.get(), from.name.c_str()},
+                                       place_in{to_folder.get(), to.name.c_str()});
+    }
+    if (!failure) return step::done;
+    if (failure == std::errc::cross_device_link) {
+        LOG(debug) << "Cannot 'rename' - file is on another share";
+        if (move_by_copy(from_folder.get(), entry, to_folder.get(), copy_target, shares))
+            return step::done;
+        LOG(error) << "Cannot move " << entry << " to another volume whole; it stays";
+        return step::failed;
+    }
+    LOG(error) << "Error moving file: " << failure.message();
+    return step::stop;
 }
 
 step refuse_source(const fs::path& entry) {
@@ -67,16 +92,7 @@ step move_entry(const std::string& name, const std::string& source, const std::s
                    << " has no read permissions";
         return step::stop;
     }
-    const std::error_code failure = rename_between_shared_folders(*entry, target, shares);
-    if (!failure) return step::done;
-    if (failure == std::errc::cross_device_link) {
-        LOG(debug) << "Cannot 'rename' - file is on another share";
-        if (move_by_copy(name, source, destination, shares)) return step::done;
-        LOG(error) << "Cannot move " << *entry << " to another volume whole; it stays";
-        return step::failed;
-    }
-    LOG(error) << "Error moving file: " << failure.message();
-    return step::stop;
+    return carry(*entry, target, join(destination, name), shares);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <boost/filesystem/path.hpp>
+#include <string>
 #include <system_error>
 
 #include "device/share_check.h"
@@ -43,5 +44,18 @@ struct new_file {
 [[nodiscard]] new_file create_file_in_share(const boost::filesystem::path& wanted, bool first_free,
                                             mode_t mode, share_check& shares,
                                             std::error_code& failure);
+
+/// A file made under a temporary name of its own, to be renamed into place once whole.
+struct temporary_file {
+    std::string name;
+    unique_fd fd;
+};
+
+/// Creates a new file in the open folder `folder` under a hidden name that no one else uses: a
+/// "." and the start of `name`, a "." and random letters. Never replaces anything: a name that
+/// is taken is passed over for another. Fails (`fd` empty, `failure` set) for every other
+/// reason the file cannot be made. `mode` is narrowed by the umask. Safe on any thread.
+[[nodiscard]] temporary_file create_temporary_file_at(int folder, const std::string& name,
+                                                      mode_t mode, std::error_code& failure);
 
 }  // namespace HVS

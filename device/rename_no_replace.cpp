@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "core/Log.h"
 #include "device/entry_paths.h"
 #include "device/unique_fd.h"
 
@@ -45,6 +46,10 @@ std::error_code make_placeholder(const struct stat& kind, const place_in& to) {
     return placeholder.close() == 0 ? std::error_code() : last_error();
 }
 
+bool lacks_hard_links(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
+}
+
 }  // namespace
 
 std::error_code rename_over_placeholder_at(const place_in& from, const place_in& to) {
@@ -75,6 +80,25 @@ std::error_code rename_no_replace(const boost::filesystem::path& from,
     if (holds_nul(from.native()) || holds_nul(to.native()))
         return std::make_error_code(std::errc::invalid_argument);
     return rename_no_replace_at(place_in{AT_FDCWD, from.c_str()}, place_in{AT_FDCWD, to.c_str()});
+}
+
+std::error_code rename_file_into_place_at(const place_in& from, const place_in& to) {
+    if (rename_atomically_no_replace(from, to) == 0) return {};
+    if (!lacks_atomic_rename(errno)) return last_error();
+    return link_into_place_at(from, to);
+}
+
+std::error_code link_into_place_at(const place_in& from, const place_in& to) {
+    // A hard link is made only where no entry is, and gives the whole file its name at once.
+    if (::linkat(from.folder, from.name, to.folder, to.name, 0) != 0) {
+        if (!lacks_hard_links(errno)) return last_error();
+        return rename_over_placeholder_at(from, to);
+    }
+    if (::unlinkat(from.folder, from.name, 0) != 0) {
+        LOG(error) << "Cannot remove the name " << from.name << " beside " << to.name << ": "
+                   << last_error().message() << "; it is left there";
+    }
+    return {};
 }
 
 }  // namespace HVS

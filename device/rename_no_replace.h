@@ -34,4 +34,15 @@ struct place_in {
                                                       const boost::filesystem::path& to);
 [[nodiscard]] std::error_code rename_over_placeholder_at(const place_in& from, const place_in& to);
 
+/// Gives the file `from` the name `to` unless something is there, as `rename_no_replace_at`
+/// does. Where the file system lacks the atomic rename, the file gets `to` as a hard link and
+/// then loses `from`, so that `to` never names anything but the whole file; a `from` that cannot
+/// be removed then stays beside it, with an error record. Where hard links are missing too, it
+/// falls back to `rename_over_placeholder_at`.
+[[nodiscard]] std::error_code rename_file_into_place_at(const place_in& from, const place_in& to);
+
+/// The fallback of `rename_file_into_place_at` for file systems without the atomic rename, exposed
+/// so that it can be tried on those that have it.
+[[nodiscard]] std::error_code link_into_place_at(const place_in& from, const place_in& to);
+
 }  // namespace HVS

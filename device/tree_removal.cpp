@@ -1,14 +1,14 @@
 #include "device/tree_removal.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 #include <vector>
 
+#include "device/entry_paths.h"
+#include "device/folder_names.h"
 #include "device/unique_fd.h"
 
 namespace HVS {
@@ -16,31 +16,9 @@ namespace {
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
-struct folder_closer {
-    void operator()(DIR* folder) const { ::closedir(folder); }
-};
-
-// The names in the open folder `fd`, read to the end before any is removed.
-std::error_code read_names(int fd, std::vector<std::string>& names) {
-    const int own = ::dup(fd);
-    std::unique_ptr<DIR, folder_closer> listing(own < 0 ? nullptr : ::fdopendir(own));
-    if (!listing) {
-        const std::error_code failure = last_error();
-        if (own >= 0) ::close(own);
-        return failure;
-    }
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(listing.get());
-        if (!entry) return errno == 0 ? std::error_code() : last_error();
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-}
-
 std::error_code remove_content(int fd) {
     std::vector<std::string> names;
-    std::error_code first = read_names(fd, names);
+    std::error_code first = list_names(fd, names);
     for (const std::string& name : names) {
         const std::error_code failure = remove_entry_at(fd, name);
         if (!first) first = failure;
@@ -51,6 +29,8 @@ std::error_code remove_content(int fd) {
 }  // namespace
 
 std::error_code remove_entry_at(int folder, const std::string& name) {
+    // "." would be the folder itself, with all it holds.
+    if (!is_plain_name(name)) return std::make_error_code(std::errc::invalid_argument);
     struct stat status;
     if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return last_error();
     if (S_ISDIR(status.st_mode)) {

@@ -70,6 +70,15 @@ TEST_F(Copy, CopiesATreeWithHiddenEntriesUnderAFreeName) {
     EXPECT_TRUE(fs::is_empty(photos + "/album"));
 }
 
+// A final "/" belongs to no name of its own: the folder before it is copied, and nothing beside it.
+TEST_F(Copy, CopiesAFolderNamedWithAFinalSlash) {
+    fs::create_directory(music + "/album");
+    write_file(music + "/album/track", "t");
+    write_file(music + "/song", "s");
+    EXPECT_EQ(HVS::copy_files({"album/"}, music, photos), 1);
+    EXPECT_EQ(tree_contents(photos), (tree{{"album", "folder"}, {"album/track", "file: t"}}));
+}
+
 TEST_F(Copy, PassesOverAFolderCopiedIntoTheFolderThatHoldsIt) {
     fs::create_directory(music + "/album");
     EXPECT_EQ(HVS::copy_files({"album"}, music, music), 1);

@@ -85,6 +85,19 @@ bool lies_in_memory(const std::string& path) {
     return ::statfs(path.c_str(), &system) != 0 || system.f_type == tmpfs_magic;
 }
 
+// A final "/" belongs to no name of its own: the folder before it is moved, and nothing beside it.
+TEST_F(Move, CarriesAFolderNamedWithAFinalSlashBetweenFileSystems) {
+    if (!has_other_volume()) GTEST_SKIP() << "/dev/shm is not another file system";
+    fs::create_directory(music + "/album");
+    write_file(music + "/album/track", "t");
+    write_file(music + "/song", "s");
+
+    EXPECT_TRUE(HVS::move_files({"album/"}, music, other_volume));
+
+    EXPECT_EQ(tree_contents(other_volume), (tree{{"album", "folder"}, {"album/track", "file: t"}}));
+    EXPECT_EQ(tree_contents(music), (tree{{"song", "file: s"}}));
+}
+
 TEST_F(Move, PutsTheCopyOnTheDiskBetweenVolumesBeforeItAnswers) {
     if (!has_other_volume()) GTEST_SKIP() << "/dev/shm is not another file system";
     if (lies_in_memory(music)) GTEST_SKIP() << "the scratch folders have no disk beneath them";

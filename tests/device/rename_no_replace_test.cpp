@@ -1,5 +1,6 @@
 #include "device/rename_no_replace.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -116,6 +117,28 @@ TEST(NoReplaceRenameInput, RefusesANulByte) {
     EXPECT_EQ(HVS::rename_no_replace(scratch / "a", scratch / "b\0/../c"s),
               std::errc::invalid_argument);
     EXPECT_TRUE(fs::exists(scratch / "a"));
+}
+
+// Where the file system has no atomic no-replace rename, a finished copy gets its name as a hard
+// link: the name stands for the whole file from its first moment, and nothing there is replaced.
+TEST(FileIntoPlace, ByAHardLinkNamesTheWholeFileAndReplacesNothing) {
+    ScratchFolder scratch;
+    const std::string from = scratch / ".copy.tmp";
+    write_file(from, "whole");
+    write_file(scratch / "taken", "kept");
+    fs::create_symlink(scratch / "nowhere", scratch / "dangling");
+    for (const std::string& taken : {scratch / "taken", scratch / "dangling"}) {
+        EXPECT_EQ(HVS::link_into_place_at({AT_FDCWD, from.c_str()}, {AT_FDCWD, taken.c_str()}),
+                  std::errc::file_exists)
+            << taken;
+    }
+    EXPECT_EQ(read_file(scratch / "taken"), "kept");
+    EXPECT_TRUE(fs::is_symlink(scratch / "dangling"));
+
+    const std::string to = scratch / "copy";
+    EXPECT_FALSE(HVS::link_into_place_at({AT_FDCWD, from.c_str()}, {AT_FDCWD, to.c_str()}));
+    EXPECT_EQ(read_file(to), "whole");
+    EXPECT_FALSE(fs::exists(from));
 }
 
 }  // namespace

@@ -53,8 +53,9 @@ HostProcess::HostProcess(const std::vector<std::string>& args,
     : HostProcess(host_program(), args, extra_env) {}
 
 HostProcess::HostProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::map<std::string, std::string>& extra_env) {
-    start(program, args, extra_env, 0);
+                         const std::map<std::string, std::string>& extra_env,
+                         std::uint64_t file_size_limit) {
+    start(program, args, extra_env, file_size_limit);
 }
 
 HostProcess::HostProcess(const std::vector<std::string>& args,

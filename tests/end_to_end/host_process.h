@@ -17,9 +17,11 @@ class HostProcess {
     /// Starts qvagentd with `args`; throws std::runtime_error when it cannot.
     explicit HostProcess(const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& extra_env = {});
-    /// Starts `program` (a full path) with `args` instead.
+    /// Starts `program` (a full path) with `args` instead, under `file_size_limit` as below
+    /// when it is not 0.
     HostProcess(const std::string& program, const std::vector<std::string>& args,
-                const std::map<std::string, std::string>& extra_env = {});
+                const std::map<std::string, std::string>& extra_env = {},
+                std::uint64_t file_size_limit = 0);
     /// Starts qvagentd with `args` unable to make a file larger than `file_size_limit` bytes
     /// (RLIMIT_FSIZE, SIGXFSZ ignored): a write past it fails with EFBIG, as on a full volume.
     HostProcess(const std::vector<std::string>& args,

@@ -3,14 +3,21 @@
 // names. The router's own files and a volume's folders outside the shares stand in for what an
 // attacker wants to read, change or remove.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <tinyxml2.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <boost/filesystem.hpp>
+#include <chrono>
+#include <iostream>
 #include <map>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/base64.h"
@@ -18,6 +25,7 @@
 #include "swapping_library.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/loopback_cloud.h"
+#include "tests/support/other_file_system.h"
 #include "tests/support/scratch_router.h"
 
 namespace {
@@ -140,7 +148,31 @@ class PathAttacks : public ScratchRouterTest {
     const std::string music = volume + "/music";
     const std::string photos = volume + "/photos";
     const std::string outside = router.path("outside");
+
+    // Puts the share public of the second volume on another file system, where a move from the
+    // first volume must copy and remove; gives its folder, or "" when there is no such system.
+    std::string public_elsewhere() {
+        if (!other.is_apart_from(router.root())) return "";
+        const std::string folder = router.volume(1) + "/public";
+        fs::remove(folder);
+        fs::create_symlink(other.path(), folder);
+        return folder;
+    }
+
+    OtherFileSystemFolder other;
 };
+
+void empty_folder(const std::string& folder) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) fs::remove_all(entry);
+}
+
+// True when every entry of `copied` is in `own` as it is there: nothing else came in.
+bool is_part_of(const tree& copied, const tree& own) {
+    return std::all_of(copied.begin(), copied.end(), [&](const auto& entry) {
+        const auto found = own.find(entry.first);
+        return found != own.end() && found->second == entry.second;
+    });
+}
 
 // Folders that lie outside the shares, however they are spelt, or that no system call takes.
 std::vector<std::string> hostile_folders(const std::string& music, const std::string& outside) {
@@ -363,23 +395,48 @@ class SwappedFolders : public PathAttacks {
         write_file(music + "/victim/secret", "the share's own");
     }
 
-    // Runs `commands` with music/victim swapped for a link to the outside folder at an open or
-    // look at an entry named `trigger`, the first one after `skip` of them.
-    answered run_swapped(const std::string& trigger, const std::vector<file_command>& commands,
-                         int skip = 0) {
+    // Runs `commands` with `swapped` (music/victim unless named) swapped for a link to the
+    // outside folder at an open or look at an entry named `trigger`, the first one after `skip`
+    // of them. True when the swap happened.
+    bool swap_at(const std::string& trigger, const std::vector<file_command>& commands, int skip,
+                 answered& result, const std::string& swapped = "") {
+        const std::string folder = swapped.empty() ? music + "/victim" : swapped;
         const HostRun run = run_host({"local", "pvl", "0", document({commands})}, "",
                                      {{"LD_PRELOAD", SWAP_ON_USE},
                                       {"SWAP_NAME", trigger},
                                       {"SWAP_SKIP", std::to_string(skip)},
-                                      {"SWAP_PATH", music + "/victim"},
-                                      {"SWAP_TARGET", outside}});
+                                      {"SWAP_PATH", folder},
+                                      {"SWAP_TARGET", outside},
+                                      {"SWAP_MARK", mark}});
         EXPECT_EQ(run.err.find("swap_on_use"), std::string::npos) << run.err;
-        answered result{exit_code(run.status), {}, run.out};
-        EXPECT_TRUE(fs::is_directory(music + "/victim.away")) << trigger << ": no swap happened";
+        result = {exit_code(run.status), {}, run.out};
+        return fs::remove(mark);
+    }
+
+    answered run_swapped(const std::string& trigger, const std::vector<file_command>& commands,
+                         int skip = 0) {
+        answered result;
+        EXPECT_TRUE(swap_at(trigger, commands, skip, result)) << trigger << ": no swap happened";
         return result;
     }
 
+    // Runs `commands` once for each open or look at an entry named `trigger`, with the swap at
+    // that one, until a run makes no more such looks; `lay_out` makes the tree anew before each
+    // run and `check` looks at what the run left. Gives the number of looks.
+    template <typename LayOut, typename Check>
+    int at_each_look(const std::string& trigger, const std::vector<file_command>& commands,
+                     LayOut lay_out, Check check, const std::string& swapped = "") {
+        for (int skip = 0;; ++skip) {
+            lay_out();
+            answered result;
+            if (!swap_at(trigger, commands, skip, result, swapped)) return skip;
+            check(skip, result);
+            if (testing::Test::HasFatalFailure()) return skip;
+        }
+    }
+
     tree outside_before;
+    const std::string mark = router.path("swapped");
 };
 
 TEST_F(SwappedFolders, RemovingATreeNeverFollowsALinkSwappedIntoIt) {
@@ -436,27 +493,22 @@ TEST_F(SwappedFolders, NothingOutsideIsListedOrCopiedThroughASwappedParent) {
 
 // Nothing is written outside through a destination folder swapped after its share test.
 TEST_F(SwappedFolders, NothingIsCopiedOutThroughASwappedDestination) {
-    // At the last look at the name before the copy is created, after every share test.
-    run_swapped(
-        "a.txt",
-        {{"FSCp",
-          "fs.cp",
-          {{"file-or-folder", "a.txt"}, {"from-folder", music}, {"to-folder", music + "/victim"}}}},
-        4);
-    EXPECT_EQ(tree_contents(outside), outside_before);
-}
-
-TEST_F(SwappedFolders, NoFolderIsCopiedOutThroughASwappedDestination) {
     fs::create_directories(music + "/album");
     write_file(music + "/album/track", "t");
-    // At the last look at the new folder's name before it is made, after every share test.
-    run_swapped(
-        "album",
-        {{"FSCp",
-          "fs.cp",
-          {{"file-or-folder", "album"}, {"from-folder", music}, {"to-folder", music + "/victim"}}}},
-        3);
-    EXPECT_EQ(tree_contents(outside), outside_before);
+    for (const char* name : {"a.txt", "album"}) {
+        const int looks = at_each_look(
+            name,
+            {{"FSCp",
+              "fs.cp",
+              {{"file-or-folder", name},
+               {"from-folder", music},
+               {"to-folder", music + "/victim"}}}},
+            [&] { lay_out_victim(); },
+            [&](int look, const answered&) {
+                ASSERT_EQ(tree_contents(outside), outside_before) << name << " at look " << look;
+            });
+        EXPECT_GT(looks, 0) << name;
+    }
 }
 
 TEST_F(SwappedFolders, NothingIsUploadedOutThroughASwappedFolder) {
@@ -479,6 +531,213 @@ TEST_F(SwappedFolders, NothingIsUploadedOutThroughASwappedFolder) {
         EXPECT_TRUE(fs::is_directory(music + "/victim.away")) << part << ": no swap happened";
         ASSERT_EQ(tree_contents(outside), outside_before) << part;
     }
+}
+
+// A move between volumes copies its source and then removes it: both from the folder that it
+// opened, so a folder swapped after the copy has nothing outside removed through it.
+TEST_F(SwappedFolders, AMoveBetweenVolumesReadsAndRemovesNothingOutsideAtAnyLook) {
+    const std::string elsewhere = public_elsewhere();
+    if (elsewhere.empty()) GTEST_SKIP() << "no second file system here";
+    for (const char* trigger : {"secret", "victim"}) {
+        const int looks = at_each_look(
+            trigger,
+            {{"FSMv",
+              "fs.mv",
+              {{"file-or-folder", "secret"},
+               {"from-folder", music + "/victim"},
+               {"to-folder", elsewhere}}}},
+            [&] {
+                lay_out_victim();
+                empty_folder(other.path());
+            },
+            [&](int look, const answered&) {
+                ASSERT_EQ(tree_contents(outside), outside_before) << trigger << " at look " << look;
+                EXPECT_TRUE(
+                    is_part_of(tree_contents(other.path()), {{"secret", "file: the share's own"}}))
+                    << trigger << " at look " << look;
+            });
+        EXPECT_GT(looks, 0) << trigger;
+    }
+}
+
+// A folder copy (also the one of a move between volumes) enters each sub-folder from its opened
+// parent without following a link: a sub-folder swapped for a link brings nothing in.
+TEST_F(SwappedFolders, AFolderCopyBringsNothingInThroughASwappedSubFolderAtAnyLook) {
+    const std::string elsewhere = public_elsewhere();
+    const std::string album = music + "/album";
+    const auto lay_out = [&] {
+        fs::remove_all(album);
+        fs::create_directories(album + "/victim/sub");
+        write_file(album + "/victim/sub/x", "x");
+        write_file(album + "/victim/secret", "the share's own");
+        write_file(album + "/track", "t");
+        empty_folder(photos);
+        if (!elsewhere.empty()) empty_folder(elsewhere);
+    };
+    lay_out();
+    const tree own = tree_contents(album);
+    std::vector<std::pair<file_command, std::string>> rows = {
+        {{"FSCp",
+          "fs.cp",
+          {{"file-or-folder", "album"}, {"from-folder", music}, {"to-folder", photos}}},
+         photos},
+    };
+    if (!elsewhere.empty()) {
+        rows.push_back(
+            {{"FSMv",
+              "fs.mv",
+              {{"file-or-folder", "album"}, {"from-folder", music}, {"to-folder", elsewhere}}},
+             elsewhere});
+    }
+    for (const auto& [command, into] : rows) {
+        for (const char* trigger : {"victim", "secret", "sub"}) {
+            const int looks = at_each_look(
+                trigger, {command}, lay_out,
+                [&, &into = into](int look, const answered&) {
+                    ASSERT_EQ(tree_contents(outside), outside_before)
+                        << command.method << " " << trigger << " at look " << look;
+                    EXPECT_TRUE(is_part_of(tree_contents(into + "/album"), own))
+                        << command.method << " " << trigger << " at look " << look;
+                },
+                album + "/victim");
+            EXPECT_GT(looks, 0) << command.method << " " << trigger;
+        }
+    }
+}
+
+// How long a racing thread swaps a folder for a link while one operation runs again and again.
+// The faults it finds showed within a few dozen runs; a longer race is run by hand.
+constexpr std::chrono::seconds race_duration{3};
+
+// Swaps a folder with a link to another folder on a thread of its own, over and over, each swap
+// one atomic exchange of the folder's name and the name `link` (on the same file system, outside
+// what the operation walks), until it is stopped: what an attacker with write access to a share
+// does while the agent works there. The folder is itself again when it stops.
+class FolderSwapper {
+  public:
+    FolderSwapper(const std::string& folder, const std::string& target, const std::string& link)
+        : folder_(folder), link_(link) {
+        fs::create_symlink(target, link_);
+        racer_ = std::thread([this] {
+            std::minstd_rand engine(std::random_device{}());
+            std::uniform_int_distribution<int> hold_us(0, 2000);
+            while (!stop_) {
+                if (::renameat2(AT_FDCWD, folder_.c_str(), AT_FDCWD, link_.c_str(),
+                                RENAME_EXCHANGE) != 0) {
+                    failed_ = true;
+                    return;
+                }
+                // Each state lasts a moment of its own length, so that the swaps fall at every
+                // point of the operation's course, not only between two of its system calls.
+                std::this_thread::sleep_for(std::chrono::microseconds(hold_us(engine)));
+            }
+        });
+    }
+    ~FolderSwapper() { stop(); }
+    FolderSwapper(const FolderSwapper&) = delete;
+    FolderSwapper& operator=(const FolderSwapper&) = delete;
+
+    /// False when an exchange failed, so that the race did not happen.
+    bool stop() {
+        if (racer_.joinable()) {
+            stop_ = true;
+            racer_.join();
+            if (fs::is_symlink(folder_))
+                ::renameat2(AT_FDCWD, folder_.c_str(), AT_FDCWD, link_.c_str(), RENAME_EXCHANGE);
+            fs::remove(link_);
+        }
+        return !failed_;
+    }
+
+  private:
+    std::string folder_, link_;
+    std::atomic<bool> stop_{false}, failed_{false};
+    std::thread racer_;
+};
+
+class RacedFolders : public PathAttacks {
+  protected:
+    // Runs `commands` again and again for the race's duration while `swapped` is swapped with a
+    // link to the outside folder; `lay_out` makes the tree anew before each run (through `real`,
+    // the swapped folder opened before the race) and `check` looks at what the run left. Gives
+    // the number of runs.
+    template <typename LayOut, typename Check>
+    int race(const std::string& swapped, const std::vector<file_command>& commands, LayOut lay_out,
+             Check check) {
+        const tree outside_before = tree_contents(outside);
+        const int real = ::open(swapped.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_GE(real, 0) << swapped;
+        int runs = 0;
+        {
+            FolderSwapper swapper(swapped, outside, volume + "/swap");
+            const auto end = std::chrono::steady_clock::now() + race_duration;
+            while (std::chrono::steady_clock::now() < end && !testing::Test::HasFailure()) {
+                lay_out(real);
+                const HostRun run = run_host({"local", "pvl", "0", document({commands})});
+                EXPECT_EQ(exit_code(run.status), 0) << run.err;
+                ++runs;
+                EXPECT_EQ(tree_contents(outside), outside_before) << "run " << runs;
+                check(runs);
+            }
+            EXPECT_TRUE(swapper.stop()) << "the folder could not be swapped";
+        }
+        ::close(real);
+        return runs;
+    }
+
+    // Makes the file `name` with `content` in the open folder `folder` unless it is there.
+    static void make_in(int folder, const char* name, const std::string& content) {
+        const int fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) return;
+        EXPECT_EQ(::write(fd, content.data(), content.size()),
+                  static_cast<ssize_t>(content.size()));
+        ::close(fd);
+    }
+};
+
+TEST_F(RacedFolders, AMoveBetweenVolumesRemovesNothingOutsideWhileItsFolderIsSwapped) {
+    const std::string elsewhere = public_elsewhere();
+    if (elsewhere.empty()) GTEST_SKIP() << "no second file system here";
+    const std::string victim = music + "/victim";
+    fs::create_directory(victim);
+    int arrived = 0;
+    const int runs = race(
+        victim,
+        {{"FSMv",
+          "fs.mv",
+          {{"file-or-folder", "secret"}, {"from-folder", victim}, {"to-folder", elsewhere}}}},
+        [&](int real) {
+            make_in(real, "secret", "the share's own");
+            empty_folder(other.path());
+        },
+        [&](int run) {
+            for (const auto& [name, content] : tree_contents(other.path())) {
+                EXPECT_EQ(content, "file: the share's own") << name << " at run " << run;
+                ++arrived;
+            }
+        });
+    std::cout << runs << " moves raced, " << arrived << " of them carried the file over\n";
+}
+
+TEST_F(RacedFolders, AFolderCopyBringsNothingInWhileASubFolderIsSwapped) {
+    const std::string album = music + "/album";
+    fs::create_directories(album + "/victim/sub");
+    write_file(album + "/victim/sub/x", "x");
+    write_file(album + "/victim/secret", "the share's own");
+    const tree own = tree_contents(album);
+    int whole = 0;
+    const int runs = race(
+        album + "/victim",
+        {{"FSCp",
+          "fs.cp",
+          {{"file-or-folder", "album"}, {"from-folder", music}, {"to-folder", photos}}}},
+        [&](int) { empty_folder(photos); },
+        [&](int run) {
+            const tree copied = tree_contents(photos + "/album");
+            EXPECT_TRUE(is_part_of(copied, own)) << "run " << run;
+            whole += copied == own;
+        });
+    std::cout << runs << " copies raced, " << whole << " of them whole\n";
 }
 
 }  // namespace

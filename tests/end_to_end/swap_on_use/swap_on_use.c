@@ -9,6 +9,8 @@
 //   SWAP_SKIP    how many such calls to let pass first (0 when not set)
 //   SWAP_EVERY_LOOK  when set, an examination relative to a folder or of a link itself (fstatat,
 //                lstat) counts as a look too, so that a test can act at every look in turn
+//   SWAP_MARK    a file made at the swap, when set: the sign that it happened, also where the
+//                host removes the folder that was moved aside
 //
 // It acts only in the host program itself (not in the tools the host starts), and only once.
 
@@ -52,6 +54,15 @@ static void swap_if_named(const char* path) {
     if (rename(folder, away) != 0 || symlink(target, folder) != 0) {
         perror("swap_on_use");
         abort();
+    }
+    const char* mark = getenv("SWAP_MARK");
+    if (mark) {
+        FILE* made = fopen(mark, "w");
+        if (!made) {
+            perror("swap_on_use");
+            abort();
+        }
+        fclose(made);
     }
 }
 

@@ -1,0 +1,38 @@
+#include "device/folder_names.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace HVS {
+namespace {
+
+std::error_code last_error() { return {errno, std::generic_category()}; }
+
+struct folder_closer {
+    void operator()(DIR* folder) const { ::closedir(folder); }
+};
+
+}  // namespace
+
+std::error_code list_names(int folder, std::vector<std::string>& names) {
+    const int own = ::fcntl(folder, F_DUPFD_CLOEXEC, 3);
+    std::unique_ptr<DIR, folder_closer> listing(own < 0 ? nullptr : ::fdopendir(own));
+    if (!listing) {
+        const std::error_code failure = last_error();
+        if (own >= 0) ::close(own);
+        return failure;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing.get());
+        if (!entry) return errno == 0 ? std::error_code() : last_error();
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+}
+
+}  // namespace HVS

@@ -1,0 +1,133 @@
+// Copies that meet a failing system call on the way, made to fail by the fault shim in the fault
+// host: an interrupted kernel copy, and a clean-up after a full volume that fails in turn.
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host_process.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/other_file_system.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/scratch_router.h"
+
+namespace {
+
+namespace fs = boost::filesystem;
+
+#ifdef FAULT_HOST
+std::string file_command(const std::string& word, const std::string& method,
+                         const std::string& parameters) {
+    return R"(<r xmlns:xs="urn:pvl" src="cloud" dst="device"><xs:transaction id="t1">)"
+           R"(<xs:command id="c1" resource-id=")" +
+           word + "\" resource-type=\"" + word + "\"><m method=\"" + method + "\">" + parameters +
+           "</m></xs:command></xs:transaction></r>";
+}
+
+// Runs the fault host, which fails one chosen libc call of the operation, to its end.
+HostRun run_fault_host(const std::vector<std::string>& args,
+                       const std::map<std::string, std::string>& env,
+                       std::uint64_t file_size_limit = 0) {
+    HostProcess host(FAULT_HOST, args, env, file_size_limit);
+    host.close_input();
+    host.read_outputs();
+    const int status = host.wait_exit();
+    return {status, host.out(), host.err(), host.peak_resident_kib()};
+}
+
+std::string parameter(const std::string& name, const std::string& value) {
+    return "<p name=\"" + name + "\">" + value + "</p>";
+}
+#endif
+
+class CopyFaults : public ScratchRouterTest {
+  protected:
+    void SetUp() override {
+#ifndef FAULT_HOST
+        GTEST_SKIP() << "this build has no fault host (a sanitizer or a cross-build)";
+#endif
+    }
+
+    ScratchFolder counts;
+    OtherFileSystemFolder other;
+    const std::string music = router.volume(0) + "/music";
+    const std::string elsewhere = router.volume(1) + "/public";
+};
+
+// The interrupted call moved nothing, so the copy goes on as if it had not happened, through the
+// read and write that a copy between two file systems needs.
+TEST_F(CopyFaults, GoesOnBetweenVolumesWhenTheFirstKernelCopyIsInterrupted) {
+#ifdef FAULT_HOST
+    if (!other.is_apart_from(router.root())) GTEST_SKIP() << "no second file system here";
+    fs::remove(elsewhere);
+    fs::create_symlink(other.path(), elsewhere);
+    const std::string content = random_bytes((std::size_t{1} << 20) + 5);
+    const struct {
+        const char* method;
+        const char* word;
+        const char* name;
+        const char* copied;  // the file that must arrive whole
+    } rows[] = {
+        {"fs.cp", "FSCp", "song.bin", "song.bin"},
+        {"fs.cp", "FSCp", "album", "album/track.bin"},
+        {"fs.mv", "FSMv", "tune.bin", "tune.bin"},
+    };
+    fs::create_directory(music + "/album");
+    write_file(music + "/album/track.bin", content);
+    write_file(music + "/song.bin", content);
+    write_file(music + "/tune.bin", content);
+    for (const auto& row : rows) {
+        const std::string report = counts / row.name;
+        const HostRun run = run_fault_host(
+            {"local", "pvl", "0",
+             file_command(row.word, row.method,
+                          parameter("file-or-folder", row.name) + parameter("from-folder", music) +
+                              parameter("to-folder", elsewhere))},
+            {{"LD_PRELOAD", FAULT_SHIM},
+             {"QVAGENT_FAULT", "copy_file_range:1:EINTR"},
+             {"QVAGENT_FAULT_COUNTS", report}});
+        EXPECT_EQ(exit_code(run.status), 0) << row.name << run.err;
+        EXPECT_NE(read_file(report).find("fired"), std::string::npos) << row.name;
+        EXPECT_NE(run.out.find("status=\"success\""), std::string::npos) << row.name << run.out;
+        const std::string copy = elsewhere + "/" + row.copied;
+        ASSERT_TRUE(fs::exists(copy)) << row.name;
+        EXPECT_EQ(read_file(copy), content) << row.name;
+    }
+    EXPECT_FALSE(fs::exists(music + "/tune.bin"));
+#endif
+}
+
+// The volume fills half way and the removal of what was written fails too: what is left is the
+// unfinished copy under its temporary name, named in an error record, never under the real name.
+TEST_F(CopyFaults, LeavesNoHalfCopyUnderItsNameWhenItsCleanUpFails) {
+#ifdef FAULT_HOST
+    const std::string photos = router.volume(0) + "/photos";
+    write_file(music + "/song.bin", random_bytes(std::size_t{1} << 20));
+    router.set_nvram("qvagent_log_to_console", "1");
+    const HostRun run = run_fault_host(
+        {"local", "pvl", "0",
+         file_command("FSCp", "fs.cp",
+                      parameter("file-or-folder", "song.bin") + parameter("from-folder", music) +
+                          parameter("to-folder", photos))},
+        {{"LD_PRELOAD", FAULT_SHIM},
+         {"QVAGENT_FAULT", "unlinkat:1:EIO"},
+         {"QVAGENT_FAULT_COUNTS", counts / "report"}},
+        64 << 10);
+    EXPECT_EQ(exit_code(run.status), 0) << run.err;
+    EXPECT_NE(read_file(counts / "report").find("fired"), std::string::npos);
+    EXPECT_NE(run.out.find("status=\"failed\""), std::string::npos) << run.out;
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(photos))
+        left.push_back(entry.path().filename().string());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".song.bin.", 0), 0u) << left[0];
+    EXPECT_NE(run.err.find("Cannot remove the unfinished copy " + left[0]), std::string::npos)
+        << run.err;
+#endif
+}
+
+}  // namespace
