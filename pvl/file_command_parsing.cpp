@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/Log.h"
-#include "device/permissions.h"
+#include "device/share_check.h"
 #include "pvl/command_model.h"
 
 namespace pvl {
@@ -38,22 +38,24 @@ void append_entry(std::list<std::string>& files, const char* text) {
     LOG(debug) << "file-or-folder = " << files.back();
 }
 
+// Every path is tested as it is read, and the first outside the shares ends the parse; the
+// shares are listed once for all of them, so a method of thousands of paths costs one listing.
 Params read_grab(const XMLElement& method) {
     auto params = boost::make_shared<XMLRequestProcessor::FS_Grub>();
+    HVS::share_check shares;
     for_each_parameter(method, [&](std::string_view name, const char* text) {
         if (!text) return;
         if (name == "path") {
             set_field(params->path, text, "path = ");
+            if (!shares.holds(params->path)) {
+                LOG(error) << "Error! given path is not a share!";
+                throw ParseEnds{};
+            }
         } else if (name == "attr") {
             params->attr = boost::lexical_cast<std::int16_t>(text);
             LOG(debug) << "attr = " << params->attr;
         }
     });
-    // Only the last path is listed, so only it is tested: each test lists the shares anew.
-    if (!params->path.empty() && !HVS::shares::has_read_permission("", params->path)) {
-        LOG(error) << "Error! given path is not a share!";
-        throw ParseEnds{};
-    }
     return params;
 }
 

@@ -188,9 +188,9 @@ TEST_F(OversizedRequest, DocumentOfMoreOperationsThanCarriedOutIsAnsweredAsFaile
     }
 }
 
-// Only the last path of a listing is listed, so only it is tested against the shares: one
-// listing of the shares, not one per path.
-TEST_F(OversizedRequest, ListingOfThousandsOfPathsTestsOnlyThePathItLists) {
+// Every path of a listing is tested against the shares, from one listing of the shares, not one
+// per path; the last path is the one listed.
+TEST_F(OversizedRequest, ListingOfThousandsOfPathsListsTheSharesOnce) {
     router.set_nvram("qvagent_log_level", "debug");
     std::string paths;
     for (int i = 0; i < 2000; ++i) paths += "<p name=\"path\">" + router.volume(1) + "/public</p>";
