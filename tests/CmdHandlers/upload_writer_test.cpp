@@ -142,6 +142,22 @@ TEST_P(UploadCuts, GiveTheSameFilesWhereverTheChunksEnd) {
     EXPECT_EQ(tree_contents(music), expected);
 }
 
+// The parser refuses the '"' of the second header's name: the file part's header block never
+// ends, so its file is never made, however the stream was cut before that byte.
+TEST_P(UploadCuts, MakeNothingOfAPartWhoseHeaderBlockIsRefused) {
+    answer_listings_from_memory();
+    const std::string head = stream({path(music + "/")});
+    const std::string body = head.substr(0, head.size() - 4) +
+                             "\r\nContent-Disposition: form-data; name=\"file\"; "
+                             "filename=\"a.txt\"\r\nContent\"-Type: text/plain\r\n\r\nx";
+    const std::size_t refused = body.find("Content\"") + 7;
+    for (std::size_t cut = GetParam(); cut <= refused; cut += 4) {
+        const std::vector<int> parsed = upload(body, {cut});
+        ASSERT_EQ(parsed.back(), cut == refused ? 0 : int(refused - cut)) << "cut at " << cut;
+        ASSERT_EQ(tree_contents(music), Tree{}) << "cut at " << cut;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Quarters, UploadCuts, testing::Range<std::size_t>(0, 4));
 
 TEST_F(UploadWriter, WritesHeldBackBytesThatDoNotFitTheBuffer) {
