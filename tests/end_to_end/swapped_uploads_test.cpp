@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <boost/filesystem.hpp>
+#include <cerrno>
 #include <chrono>
 #include <map>
 #include <string>
@@ -28,7 +29,8 @@ namespace fs = boost::filesystem;
 constexpr std::chrono::seconds race_duration(3);
 
 // Swaps `folder` for a link to `target` and back, as fast as it can, until it is dropped; the
-// folder is in place again afterwards.
+// folder is in place again afterwards. A folder the host makes under the name while it is free
+// (a folder on an upload's way) is removed, so that the race goes on.
 class SwapRace {
   public:
     SwapRace(const std::string& folder, const std::string& target)
@@ -36,10 +38,15 @@ class SwapRace {
               const std::string away = folder + ".away";
               while (!over) {
                   if (rename(folder.c_str(), away.c_str()) != 0) break;
-                  const bool linked = symlink(target.c_str(), folder.c_str()) == 0;
-                  if (linked) unlink(folder.c_str());
-                  if (rename(away.c_str(), folder.c_str()) != 0 || !linked) break;
-                  ++swaps;
+                  if (symlink(target.c_str(), folder.c_str()) == 0) {
+                      ++swaps;
+                      unlink(folder.c_str());
+                  }
+                  boost::system::error_code ignored;
+                  while (rename(away.c_str(), folder.c_str()) != 0) {
+                      if (errno != EEXIST && errno != ENOTEMPTY && errno != ENOTDIR) return;
+                      fs::remove_all(folder, ignored);
+                  }
               }
           }) {}
     ~SwapRace() {
@@ -107,9 +114,9 @@ class SwappedUploads : public ScratchRouterTest {
               const std::string& program = "qvagentd") const {
         std::map<std::string, std::string> environment = {{"no_proxy", "*"}, {"NO_PROXY", "*"}};
         add_swap(environment, trigger, skip, program);
-        const HostRun run = run_host(
-            {"local", "fs", "upload", victim + "/secret", base64_encode(cloud.url("/up"))}, "",
-            environment);
+        const HostRun run =
+            run_host({"local", "fs", "upload", victim + "/secret", base64_encode(cloud.url("/up"))},
+                     "", environment);
         EXPECT_EQ(run.err.find("swap_on_use"), std::string::npos) << run.err;
         return fs::is_directory(victim + ".away");
     }
@@ -180,8 +187,8 @@ TEST_F(SwappedUploads, NoFolderIsMadeOutsideThroughAParentSwappedAtAnyLook) {
         // Without a swap the same body makes its folders in the share.
         lay_out_victim();
         upload(row.body);
-        EXPECT_TRUE(fs::is_directory(victim + (row.what == std::string("path") ? "/new/deeper"
-                                                                                 : "/made")));
+        EXPECT_TRUE(
+            fs::is_directory(victim + (row.what == std::string("path") ? "/new/deeper" : "/made")));
     }
 }
 
