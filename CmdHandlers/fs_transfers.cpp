@@ -120,15 +120,6 @@ std::optional<HVS::unique_fd> open_file_to_send(const std::string& path, std::st
     return file;
 }
 
-}  // namespace
-
-void set_transfer_limits(const transfer_limits& limits) {
-    const std::lock_guard<std::mutex> held(limits_lock);
-    limits_in_force = limits;
-}
-
-namespace {
-
 // Request parameters 3 to 6 of a download by index, read in the order 4, 5, 3 and trimmed, then
 // 6 as it is (empty when absent); nothing when 4, 5 or 3 is missing. Peers rely on the closing
 // fields of a remote request among them.
@@ -174,6 +165,11 @@ void upload(Transaction& transaction, const command_arguments& arguments, std::s
     const std::string url = base64_decode(arguments.argument(2).value_or(""));
     if (refuses_target(url, transaction.getGuid())) return;
     send(transaction, *file, static_cast<std::uint64_t>(facts.st_size), path, url);
+}
+
+void set_transfer_limits(const transfer_limits& limits) {
+    const std::lock_guard<std::mutex> held(limits_lock);
+    limits_in_force = limits;
 }
 
 void download(Transaction& transaction, const command_arguments& arguments, std::string& pending) {
