@@ -76,6 +76,8 @@ TEST_F(Upload, PutsTheFileByteForByteWithTheTokenHeaderAndTheDeviceCredentials) 
     EXPECT_EQ(request->method, "PUT");
     EXPECT_EQ(request->path, "/up/1");
     EXPECT_TRUE(request->body == content) << request->body.size();
+    EXPECT_EQ(request->header("Content-Length"), "300000");
+    EXPECT_EQ(request->header("Transfer-Encoding"), "");
     EXPECT_EQ(request->header("IO-Token"), "guid-7");
     EXPECT_EQ(request->header("Authorization"), "Basic " + b64("device_1234:se\"cr\\et\tpass"));
     const std::string listed = arguments();
