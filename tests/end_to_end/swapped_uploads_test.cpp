@@ -205,6 +205,37 @@ TEST_F(SwappedUploads, NoFolderIsMadeOutsideWhileAParentIsSwappedAtAnyMoment) {
     }
 }
 
+// A write that the file-size limit refuses leaves a partial file, which is removed: from the
+// share's folder it was made in, also when that folder has been swapped for a link since.
+TEST_F(SwappedUploads, APartialFileIsRemovedOnlyFromTheFolderItWasMadeIn) {
+    write_file(outside + "/planted", "outside's own");
+    outside_before = tree_contents(outside);
+    const std::string body = part("name=\"path\"", victim + "/") +
+                             part("name=\"file\"; filename=\"planted\"", std::string(8192, 'p')) +
+                             "--xyz--\r\n";
+    int swaps = 0;
+    for (int skip = 0;; ++skip) {
+        lay_out_victim();
+        std::map<std::string, std::string> environment = {
+            {"CONTENT_TYPE", "multipart/form-data; boundary=xyz"},
+            {"CONTENT_LENGTH", std::to_string(body.size())}};
+        add_swap(environment, "planted", skip, "qvagentd");
+        HostProcess host({"upload"}, environment, 4096);
+        host.write_input(body);
+        host.close_input();
+        host.read_outputs();
+        EXPECT_EQ(exit_code(host.wait_exit()), 0) << host.err();
+        ASSERT_EQ(tree_contents(outside), outside_before) << "swapped at look " << skip;
+        if (!fs::is_directory(victim + ".away")) {
+            // The last run went without a swap: the partial file is gone from the share.
+            EXPECT_FALSE(fs::exists(victim + "/planted"));
+            break;
+        }
+        ++swaps;
+    }
+    EXPECT_GT(swaps, 0);
+}
+
 TEST_F(SwappedUploads, NothingFromOutsideIsSentThroughAFolderSwappedAtAnyLook) {
     int swaps = 0;
     for (const std::string program : {"qvagentd", "curl"}) {
