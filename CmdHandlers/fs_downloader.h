@@ -7,9 +7,9 @@
 //
 // Fed with the stream's chunks in order; the files written do not depend on where the chunks
 // end. Once the stream has failed (a byte the multipart grammar refuses, a lost write, an error
-// of the file system, a header or part text above 64 KiB), nothing more of it is written: the
-// failure gets an error record and later chunks are dropped. The bytes of a file that arrived
-// before stay in it.
+// of the file system, a header or part text above 64 KiB, a part's content-dispositions counted
+// with the header being read), nothing more of it is written: the failure gets an error record
+// and later chunks are dropped. The bytes of a file that arrived before stay in it.
 //
 // Not polymorphic and not copyable; one thread at a time. A Transaction may own one
 // (Transaction::set_downloader) and deletes it with itself. The destructor throws nothing; a

@@ -7,6 +7,7 @@
 
 class Transaction;
 class command_arguments;
+struct transfer_limits;
 
 namespace fs_operations {
 
@@ -19,5 +20,9 @@ operation find(const std::string& word);
 void upload(Transaction&, const command_arguments&, std::string& pending);
 void download(Transaction&, const command_arguments&, std::string& pending);
 void validate_file(Transaction&, const command_arguments&, std::string& pending);
+
+/// The bounds of every "fs upload" that starts afterwards (see `transfer_limits`); tests shorten
+/// them. Thread-safe.
+void set_transfer_limits(const transfer_limits& limits);
 
 }  // namespace fs_operations

@@ -1,10 +1,15 @@
 // The "fs" transfers: an upload of a device file to the cloud through the transfer tool, and the
 // start of a download into the device through the downloader. Neither is answered.
 
+#include <fcntl.h>
 #include <qvagent/Transaction.h>
+#include <sys/stat.h>
 
-#include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
+#include <cerrno>
+#include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 
 #include "CmdHandlers/command_arguments.h"
@@ -14,8 +19,10 @@
 #include "core/base64.h"
 #include "core/device_paths.h"
 #include "core/nvram_helpers.h"
-#include "device/permissions.h"
+#include "device/entry_paths.h"
 #include "device/run_tool.h"
+#include "device/share_check.h"
+#include "device/shared_folder.h"
 
 namespace fs_operations {
 namespace {
@@ -40,12 +47,77 @@ bool refuses_target(const std::string& url, const std::string& guid) {
     return false;
 }
 
-void send(Transaction& transaction, const std::string& path, const std::string& url) {
+std::mutex limits_lock;
+transfer_limits limits_in_force;
+
+transfer_limits current_limits() {
+    const std::lock_guard<std::mutex> held(limits_lock);
+    return limits_in_force;
+}
+
+// The file the transfer tool reads: the descriptor opened and checked here, never the name, so
+// that no folder swapped for a link since then changes what is sent. The name the tool would
+// have given the file in the address is given here.
+void send(Transaction& transaction, const HVS::unique_fd& file, std::uint64_t size,
+          const std::string& path, const std::string& url) {
     const std::string config =
         credentials_config(nvram_text("quorvane_hostname"), nvram_text("quorvane_password"));
-    HVS::run_child({upload_arguments(path, "IO-Token: " + transaction.getGuid(), url),
-                    HVS::child_output::discard, config});
+    const transfer_limits limits = current_limits();
+    const std::string target =
+        upload_target(url, boost::filesystem::path(path).filename().string());
+    const std::string handed = "/dev/fd/" + std::to_string(HVS::handed_descriptor);
+    HVS::child_request request{
+        upload_arguments(handed, "IO-Token: " + transaction.getGuid(), target, limits, size),
+        HVS::child_output::discard, config};
+    request.time_limit = overall_limit(limits, size);
+    request.handed = file.get();
+    const int status = HVS::run_child(request).status;
+    if (status != 0) LOG(error) << "The upload of " << path << " failed: status " << status;
     transaction.setCode(CODE_NOREPLY);
+}
+
+// Opens the file named `path` once, for reading: a regular file, with no link as its last
+// element, that really lies in a share. Nothing, with an error record, otherwise; `pending` says
+// how far it got, as it always has.
+std::optional<HVS::unique_fd> open_file_to_send(const std::string& path, std::string& pending,
+                                                struct stat& facts) {
+    if (HVS::holds_nul(path)) {
+        LOG(error) << "<fscmd::execute> cannot examine path: " << path;
+        return std::nullopt;
+    }
+    // Without blocking on a FIFO; a link at the last element is not followed.
+    HVS::unique_fd file(
+        ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const int reason = errno;
+    if (!file.valid() && (reason == ENOENT || reason == ENOTDIR)) {
+        LOG(error) << "<fscmd::execute> path doesn't exist: " << path;
+        return std::nullopt;
+    }
+    if (!file.valid() && reason != ELOOP) {
+        LOG(error) << "<fscmd::execute> cannot examine path: " << path;
+        return std::nullopt;
+    }
+    if (file.valid() && ::fstat(file.get(), &facts) != 0) {
+        LOG(error) << "<fscmd::execute> cannot examine path: " << path;
+        return std::nullopt;
+    }
+    if (file.valid() && S_ISDIR(facts.st_mode)) return std::nullopt;
+    pending = "file is opened to be upload";
+    if (!file.valid() || !S_ISREG(facts.st_mode)) {
+        LOG(error) << "Cannot upload file - path " << path << " is no regular file";
+        return std::nullopt;
+    }
+    HVS::share_check shares;
+    const std::optional<std::string> place = HVS::opened_place(file.get());
+    if (!shares.holds(path) || !place || !shares.holds_real_place(*place)) {
+        LOG(error) << "Cannot upload file - path " << path << " has no read permissions";
+        return std::nullopt;
+    }
+    if (::fcntl(file.get(), F_SETFL, O_RDONLY) != 0) {
+        LOG(error) << "<fscmd::execute> cannot examine path: " << path;
+        return std::nullopt;
+    }
+    return file;
 }
 
 // Request parameters 3 to 6 of a download by index, read in the order 4, 5, 3 and trimmed, then
@@ -87,25 +159,17 @@ void upload(Transaction& transaction, const command_arguments& arguments, std::s
     const std::string path = trimmed(*received);
     LOG(debug) << "fscmd: upload outfilename=" << path;
     transaction.addResponseParam(path);
-    boost::system::error_code failure;
-    const auto status = boost::filesystem::status(path, failure);
-    if (status.type() == boost::filesystem::status_error) {
-        LOG(error) << "<fscmd::execute> cannot examine path: " << path;
-        return;
-    }
-    if (!boost::filesystem::exists(status)) {
-        LOG(error) << "<fscmd::execute> path doesn't exist: " << path;
-        return;
-    }
-    if (boost::filesystem::is_directory(status)) return;
-    pending = "file is opened to be upload";
-    if (!HVS::shares::has_read_permission("", path)) {
-        LOG(error) << "Cannot upload file - path " << path << " has no read permissions";
-        return;
-    }
+    struct stat facts {};
+    const std::optional<HVS::unique_fd> file = open_file_to_send(path, pending, facts);
+    if (!file) return;
     const std::string url = base64_decode(arguments.argument(2).value_or(""));
     if (refuses_target(url, transaction.getGuid())) return;
-    send(transaction, path, url);
+    send(transaction, *file, static_cast<std::uint64_t>(facts.st_size), path, url);
+}
+
+void set_transfer_limits(const transfer_limits& limits) {
+    const std::lock_guard<std::mutex> held(limits_lock);
+    limits_in_force = limits;
 }
 
 void download(Transaction& transaction, const command_arguments& arguments, std::string& pending) {

@@ -13,6 +13,7 @@ upload_file::upload_file(std::uint32_t capacity) : buffer(new char[capacity]), s
 
 void upload_file::open(HVS::new_file made) {
     fd = std::move(made.fd);
+    folder = std::move(made.folder);
     name = std::move(made.path);
     used = 0;
     run_begin = run_end = nullptr;
@@ -78,7 +79,10 @@ void upload_file::discard() {
     used = 0;
     run_begin = run_end = nullptr;
     if (name.empty()) return;
-    if (::unlink(name.c_str()) != 0) {
+    const int removed = folder.valid() ? ::unlinkat(folder.get(), name.filename().c_str(), 0)
+                                       : ::unlink(name.c_str());
+    folder.reset();
+    if (removed != 0) {
         LOG(error) << "Cannot remove the uploaded file " << name
                    << " after a lost write: " << std::generic_category().message(errno);
     }

@@ -21,7 +21,8 @@ class upload_file {
     bool is_open() const { return fd.valid(); }
     const boost::filesystem::path& path() const { return name; }
 
-    /// Takes over a newly created file (`made.fd` valid); any bytes pending before are dropped.
+    /// Takes over a newly created file (`made.fd` valid) and the folder it was made in; any bytes
+    /// pending before are dropped.
     void open(HVS::new_file made);
 
     /// The chunk that the next pieces come from, valid until `flush`, which the caller runs
@@ -40,7 +41,9 @@ class upload_file {
     /// each with an error record. The file is closed afterwards in every case.
     bool close();
 
-    /// Closes the file and removes it: after a lost write it would pass for the whole file.
+    /// Closes the file and removes it from the folder it was made in (not by its path, which a
+    /// folder swapped for a link since would lead elsewhere): after a lost write it would pass
+    /// for the whole file.
     void discard();
 
   private:
@@ -49,6 +52,7 @@ class upload_file {
     bool write_all(const char* at, std::size_t length);
 
     HVS::unique_fd fd;
+    HVS::unique_fd folder;  // where it was made, when that was kept open
     boost::filesystem::path name;
     std::unique_ptr<char[]> buffer;
     std::uint32_t size;

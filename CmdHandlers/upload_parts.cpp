@@ -21,31 +21,42 @@ int upload_parts::stop() {
 }
 
 int upload_parts::read_header_name(const char* at, std::size_t length) {
-    if (reading_value && take_header() != 0) return 1;
-    return append_text(header_name, header_name.size(), at, length, "Header");
+    if (reading_value) take_header();
+    return append_text(header_name, held_dispositions + header_name.size(), at, length, "Header");
 }
 
 int upload_parts::read_header_value(const char* at, std::size_t length) {
     reading_value = true;
-    return append_text(header_value, header_name.size() + header_value.size(), at, length,
-                       "Header");
+    return append_text(header_value, held_dispositions + header_name.size() + header_value.size(),
+                       at, length, "Header");
 }
 
+// A part's headers act only once their block has ended: a block that the parser refuses midway
+// makes nothing, wherever the stream's chunks happen to end.
 int upload_parts::headers_complete() {
     // A name without a value (a line without ":") ended the headers: it is no header.
-    if (reading_value) return take_header();
+    if (reading_value) take_header();
     header_name.clear();
-    return 0;
+    std::vector<std::string> taken = std::move(dispositions);
+    dispositions.clear();
+    held_dispositions = 0;
+    for (const std::string& value : taken) run_disposition(value);
+    return 0;  // a refused part is ignored, the stream goes on
 }
 
-int upload_parts::take_header() {
+void upload_parts::take_header() {
     const std::string name = std::move(header_name);
-    const std::string value = std::move(header_value);
+    std::string value = std::move(header_value);
     header_name.clear();
     header_value.clear();
     reading_value = false;
-    if (strcasecmp(name.c_str(), "content-disposition") != 0) return 0;
+    if (strcasecmp(name.c_str(), "content-disposition") != 0) return;
     LOG(debug) << "header is content-disposition";
+    held_dispositions += value.size();
+    dispositions.push_back(std::move(value));
+}
+
+void upload_parts::run_disposition(const std::string& value) {
     const std::string part = read_param(value, "name");
     LOG(debug) << "name found: " << part;
     static const struct {
@@ -61,7 +72,6 @@ int upload_parts::take_header() {
     for (const auto& command : commands) {
         if (part == command.name) (this->*command.command)(value);
     }
-    return 0;  // a refused part is ignored, the stream goes on
 }
 
 int upload_parts::process_path_command(std::string_view) {

@@ -9,7 +9,8 @@
 //   "fileinfo"     its text's `lastmodified=` time is logged at the part's end
 //
 // Parts of any other name are read and ignored. Header names and values that the parser hands
-// over in pieces are joined first, so nothing depends on where the stream's chunks end.
+// over in pieces are joined first, and a part's headers act when its header block ends, so
+// nothing depends on where the stream's chunks end.
 //
 // One stream, one thread. Each event returns 0 to let parsing go on; non-zero stops the stream
 // (after its error record), and from then on `has_failed` is true. Errors of the file system
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CmdHandlers/upload_file.h"
 
@@ -47,7 +49,9 @@ class upload_parts {
 
   private:
     int stop();
-    int take_header();
+    // Ends the header line read so far; a content-disposition is kept for the block's end.
+    void take_header();
+    void run_disposition(const std::string& value);
     // Appends a piece to a text held in memory, unless the piece and the `held` bytes of its
     // kind would pass the limit; that stops the stream.
     int append_text(std::string& text, std::size_t held, const char* at, std::size_t length,
@@ -61,8 +65,10 @@ class upload_parts {
 
     std::string header_name;
     std::string header_value;
-    bool reading_value = false;  // header_value holds the pieces of header_name's value
-    std::string folder;          // kept from part to part
+    bool reading_value = false;             // header_value holds the pieces of header_name's value
+    std::vector<std::string> dispositions;  // of the header block being read, in order
+    std::size_t held_dispositions = 0;      // their bytes, counted toward the header limit
+    std::string folder;                     // kept from part to part
     std::string file_name;
     std::string file_info;
     upload_file output;  // open from a "file" part's header to its end

@@ -5,16 +5,15 @@
 
 #include "CmdHandlers/header_params.h"
 #include "core/Log.h"
+#include "device/entry_paths.h"
 #include "device/free_names.h"
 #include "device/new_folder.h"
-#include "device/permissions.h"
 #include "device/share_check.h"
+#include "device/shared_folder.h"
 
 namespace fs = boost::filesystem;
 
 namespace {
-
-bool in_share(const fs::path& path) { return HVS::shares::has_read_permission("", path.string()); }
 
 bool is_present(const fs::path& path) {
     return fs::symlink_status(path).type() != fs::file_not_found;
@@ -31,9 +30,29 @@ fs::path without_final_slash(std::string text) {
     return text;
 }
 
+// Makes the one folder `path` in its parent as that was opened and found in a share: a folder on
+// the way swapped for a link after the share test cannot put the new folder outside the shares.
+// True when made; false with `failure` clear when a folder is there already, and false with
+// `failure` set when it cannot be made (`permission_denied` for a parent that opened outside).
+bool make_folder_in_opened_parent(const fs::path& path, HVS::share_check& shares,
+                                  boost::system::error_code& failure) {
+    const HVS::folder_and_name place = HVS::split_entry(path.string());
+    if (!HVS::is_plain_name(place.name)) {
+        failure = boost::system::errc::make_error_code(boost::system::errc::invalid_argument);
+        return false;
+    }
+    std::error_code opening;
+    const HVS::unique_fd parent = HVS::open_shared_folder(place.folder, shares, opening);
+    if (!parent.valid()) {
+        failure.assign(opening.value(), boost::system::generic_category());
+        return false;
+    }
+    return HVS::create_new_folder_at(parent.get(), place.name, failure);
+}
+
 }  // namespace
 
-bool recuresive_create_directory(const fs::path& path) {
+bool recuresive_create_directory(const fs::path& path, HVS::share_check& shares) {
     fs::path aggregate;
     for (const fs::path& element : path) {
         aggregate /= element;
@@ -42,8 +61,11 @@ bool recuresive_create_directory(const fs::path& path) {
             LOG(trace) << "this path is present!";
             continue;
         }
-        if (!in_share(aggregate)) return false;
-        HVS::create_new_folder(aggregate);
+        if (!shares.holds(aggregate.string())) return false;
+        boost::system::error_code failure;
+        make_folder_in_opened_parent(aggregate, shares, failure);
+        if (failure == boost::system::errc::permission_denied) return false;
+        if (failure) throw fs::filesystem_error("Cannot make folder", aggregate, failure);
     }
     return true;
 }
@@ -55,7 +77,8 @@ std::optional<HVS::new_file> create_upload_file(const std::string& folder,
         return std::nullopt;
     }
     HVS::share_check shares;
-    if (!shares.holds(folder) || (!is_present(folder) && !recuresive_create_directory(folder))) {
+    if (!shares.holds(folder) ||
+        (!is_present(folder) && !recuresive_create_directory(folder, shares))) {
         refuse_download(folder);
         return std::nullopt;
     }
@@ -78,15 +101,21 @@ std::optional<HVS::new_file> create_upload_file(const std::string& folder,
 }
 
 void make_emptyfolder(const std::string& folder) {
+    HVS::share_check shares;
     for (;;) {
         const fs::path target = without_final_slash(HVS::get_not_exist_path(folder, true).string());
-        if (!in_share(target) || !recuresive_create_directory(target.parent_path())) {
+        if (!shares.holds(target.string()) ||
+            !recuresive_create_directory(target.parent_path(), shares)) {
             LOG(error) << "Cannot make empty folder - has no permissions!";
             return;
         }
         boost::system::error_code failure;
-        if (HVS::create_new_folder(target, failure)) {
+        if (make_folder_in_opened_parent(target, shares, failure)) {
             LOG(debug) << "creating directory: " << target;
+            return;
+        }
+        if (failure == boost::system::errc::permission_denied) {
+            LOG(error) << "Cannot make empty folder - has no permissions!";
             return;
         }
         if (failure && failure != boost::system::errc::file_exists)

@@ -2,11 +2,11 @@
 // What an upload creates in the shares: the folders on the way to a target, the file of a
 // "file" part, the empty files and folders of "zerofile" and "emptyfolder" parts.
 //
-// Every place is put to the share test (`HVS::shares::has_read_permission` with no user) before
-// anything is made there, each folder on the way included, so nothing is created outside the
-// shares nor through a link that leads out of them; a part's file and an empty file are made in
-// their folder as it was opened and found in a share, so a folder swapped for a link after the
-// tests changes nothing.
+// Every place is put to the share test (`HVS::share_check`, as the share test with no user)
+// before anything is made there, each folder on the way included, so nothing is created outside
+// the shares nor through a link that leads out of them. Every file and folder is made in its
+// parent folder as that was opened and found in a share, one level at a time, so a folder
+// swapped for a link after the tests changes nothing.
 // Nothing existing is replaced: a taken name gives the first free numbered variant, chosen and
 // created in one step, so a concurrent upload of the same name gets another one. Refusals write an
 // error record; a folder that cannot be made throws `boost::filesystem::filesystem_error`. No
@@ -17,10 +17,11 @@
 
 #include "device/new_file.h"
 
-/// Creates every missing folder along `path`, in order, each only when the share test accepts
-/// it; anything already there counts as present. False, with nothing more created, at the first
-/// missing folder that lies in no share.
-bool recuresive_create_directory(const boost::filesystem::path& path);
+/// Creates every missing folder along `path`, in order, each only when the share test of `shares`
+/// accepts it, and each in its parent as that was opened and found in a share; anything already
+/// there counts as present. False, with nothing more created, at the first missing folder that
+/// lies in no share or whose parent opened outside the shares.
+bool recuresive_create_directory(const boost::filesystem::path& path, HVS::share_check& shares);
 
 /// The new file for a "file" part named `file_name` in the current folder `folder` (the two
 /// texts joined as they stand), its missing folders created first. Nothing, with an error

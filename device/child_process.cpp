@@ -8,12 +8,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <new>
 #include <tuple>
 #include <vector>
 
 #include "core/Log.h"
+#include "device/child_setup.h"
 #include "device/run_tool.h"
 #include "device/status_relay.h"
 #include "device/unique_fd.h"
@@ -50,10 +53,12 @@ int highest_descriptor() {
     return static_cast<int>(limit.rlim_cur);
 }
 
-std::string read_to_end(const unique_fd& from, bool keep) {
+// To its end, or until the run's deadline passes (the relay then ends the program).
+std::string read_to_end(const unique_fd& from, bool keep, const launch& how) {
+    const timespec deadline = deadline_of(how);
     std::string text;
     char piece[4096];
-    for (;;) {
+    while (readable_before(from.get(), how, deadline)) {
         const ssize_t n = read(from.get(), piece, sizeof piece);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
@@ -118,7 +123,7 @@ child_result run_forked(const child_request& request, launch how) {
 
     child_result result;
     if (reader.valid())
-        result.output = read_to_end(reader, request.output == child_output::capture);
+        result.output = read_to_end(reader, request.output == child_output::capture, how);
     result.status = relay.finish(status_reader);
     return result;
 }
@@ -137,10 +142,24 @@ child_result run_child(const child_request& request) {
 
     const unique_fd input = input_for(request.input);
     if (!input.valid()) return refuse(name, errno);
-    const launch how{program.c_str(), argv.data(), input.get(), -1, -1, highest_descriptor()};
+    const launch how{program.c_str(),
+                     argv.data(),
+                     input.get(),
+                     -1,
+                     -1,
+                     highest_descriptor(),
+                     request.handed,
+                     request.time_limit.count()};
+    const auto started = std::chrono::steady_clock::now();
     child_result result =
         vfork_relay_works() ? run_in_memory(request, how) : run_forked(request, how);
     if (result.status == -1) LOG(error) << "Cannot start " << name;
+    if (request.time_limit.count() > 0 && WIFSIGNALED(result.status) &&
+        WTERMSIG(result.status) == SIGKILL &&
+        std::chrono::steady_clock::now() - started >= request.time_limit) {
+        LOG(error) << name << " was ended at its time limit of " << request.time_limit.count()
+                   << " ms";
+    }
     return result;
 }
 

@@ -6,17 +6,22 @@
 // - default dispositions for every signal and an empty signal mask;
 // - standard input from the given text, else from /dev/null (never the agent's own input);
 // - standard output into a pipe (captured or discarded) or the agent's own;
-// - the agent's standard error, and no other descriptor of the agent.
+// - the agent's standard error, and no other descriptor of the agent but the one the caller
+//   hands it (as `handed_descriptor`).
 // Its true status reaches the caller also when the process ignores SIGCHLD (as the daemon
 // does), and several threads may run children at once: each call waits only for its own child.
-// A call blocks until the child's output has ended and the child has been waited for; there is no
-// time limit.
+// A call blocks until the child's output has ended and the child has been waited for; with a
+// time limit, a child still running when it passes is killed (SIGKILL) and reaped.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace HVS {
+
+/// The number under which a child finds the descriptor handed to it (as "/dev/fd/4").
+constexpr int handed_descriptor = 4;
 
 /// Where the standard output of a child goes.
 enum class child_output { inherit, capture, discard };
@@ -29,19 +34,26 @@ struct child_request {
     /// Text for the child's standard input, handed over in a pipe that the agent fills before the
     /// child starts (so it never blocks on the child); at most 4096 bytes.
     std::optional<std::string> input;
+    /// The limit of the whole run from the child's start; none when zero.
+    std::chrono::milliseconds time_limit{0};
+    /// A descriptor of the caller's (still the caller's) that the child gets as
+    /// `handed_descriptor`, open on the same file; -1 for none.
+    int handed = -1;
 };
 
 struct child_result {
     /// 0 when the program ran and exited with 0; else the wait status (exit status times 256,
-    /// or the signal number when a signal ended it; 127 * 256 when the program could not be
-    /// executed); -1 when no child could be started (the reason is logged).
+    /// or the signal number when a signal ended it, SIGKILL at the time limit; 127 * 256 when
+    /// the program could not be executed); -1 when no child could be started (the reason is
+    /// logged).
     int status = -1;
     /// Everything the child wrote to its standard output, when it was captured.
     std::string output;
 };
 
-/// Starts the program, feeds it its input, reads its output to the end and waits for it.
-/// Thread-safe; logs no command line (callers log theirs, without secrets).
+/// Starts the program, feeds it its input, reads its output to the end and waits for it, or
+/// ends it at its time limit (with an error record). Thread-safe; logs no command line (callers
+/// log theirs, without secrets).
 child_result run_child(const child_request& request);
 
 /// Runs a program with its argument list for its status (the `status` above). Its standard

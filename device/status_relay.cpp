@@ -24,10 +24,8 @@ bool write_status(int status) {
     const pid_t pid = vfork();
     if (pid == 0) become_program(how);
     if (pid < 0) leave_child(1);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) leave_child(1);
-    }
+    const int status = wait_for_program(pid, how, deadline_of(how));
+    if (status == -1) leave_child(1);
     leave_child(write_status(status) ? 0 : 1);
 }
 

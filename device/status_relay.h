@@ -24,7 +24,9 @@ struct launch {
     int output;           ///< becomes descriptor 1, or -1 to keep the agent's
     int status;  ///< the relay's own: the status pipe's writing end, or in a relay in the agent's
                  ///< memory the output pipe's reading end (-1 without one)
-    int highest_descriptor;  ///< bound for closing descriptors where close_range is missing
+    int highest_descriptor;       ///< bound for closing descriptors where close_range is missing
+    int handed = -1;              ///< becomes `handed_descriptor` in the program, unless -1
+    long long time_limit_ms = 0;  ///< the program is killed when this passes; 0 for no limit
 };
 
 /// The relay of one run, waited for exactly once: by `finish`, or when the object goes, so that

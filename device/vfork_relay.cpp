@@ -35,9 +35,10 @@ void keep_output(relay_run& run, const char* piece, std::size_t length) noexcept
     }
 }
 
-void read_output(relay_run& run) noexcept {
+// To its end, or until the deadline passes.
+void read_output(relay_run& run, const launch& how, const timespec& deadline) noexcept {
     char piece[4096];
-    for (;;) {
+    while (readable_before(output_descriptor, how, deadline)) {
         const ssize_t n = read(output_descriptor, piece, sizeof piece);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
@@ -70,14 +71,13 @@ int above_standard_streams(int fd) {
     const pid_t pid = vfork();
     if (pid == 0) become_program(how);
     if (pid < 0) leave_child(1);
+    const timespec deadline = deadline_of(how);
     // Our copies of the program's streams go, so that its output ends when the program's does.
     close(0);
     close(1);
-    if (run.captures_output) read_output(run);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) leave_child(1);
-    }
+    if (run.captures_output) read_output(run, how, deadline);
+    const int status = wait_for_program(pid, how, deadline);
+    if (status == -1) leave_child(1);
     run.status = status;
     leave_child(0);
 }

@@ -1,6 +1,8 @@
 // Uploads through the real transfer tool to a loopback cloud. A stand-in in front of the tool
 // notes its argument list, then runs the machine's own.
 
+#include <sys/stat.h>
+
 #include <boost/filesystem.hpp>
 #include <boost/filesystem/fstream.hpp>
 #include <cstdlib>
@@ -74,12 +76,45 @@ TEST_F(Upload, PutsTheFileByteForByteWithTheTokenHeaderAndTheDeviceCredentials) 
     EXPECT_EQ(request->method, "PUT");
     EXPECT_EQ(request->path, "/up/1");
     EXPECT_TRUE(request->body == content) << request->body.size();
+    EXPECT_EQ(request->header("Content-Length"), "300000");
+    EXPECT_EQ(request->header("Transfer-Encoding"), "");
     EXPECT_EQ(request->header("IO-Token"), "guid-7");
     EXPECT_EQ(request->header("Authorization"), "Basic " + b64("device_1234:se\"cr\\et\tpass"));
     const std::string listed = arguments();
     EXPECT_EQ(listed.find("se\"cr"), std::string::npos) << listed;
     EXPECT_EQ(listed.find("device_1234"), std::string::npos) << listed;
-    EXPECT_NE(listed.find("[-T]\n[" + path + "]\n"), std::string::npos) << listed;
+    // The file opened and checked by the agent, not its name; bounded at 30 s to connect, 60 s
+    // below 1 KiB/s and 120 s plus the file's time at 1 KiB/s (293 s for its 300,000 bytes).
+    for (const char* expected :
+         {"[-T]\n[/dev/fd/4]\n", "[--connect-timeout]\n[30]\n", "[--speed-limit]\n[1024]\n",
+          "[--speed-time]\n[60]\n", "[--max-time]\n[413]\n"}) {
+        EXPECT_NE(listed.find(expected), std::string::npos) << expected << listed;
+    }
+}
+
+// The tool names a file in an address that ends in a folder, encoded as it encodes it (the
+// cloud reads the path decoded); it is named the same although the tool reads a descriptor.
+TEST_F(Upload, NamesTheFileInAnAddressWithoutAFileNameAsTheToolWould) {
+    const std::string path = file("a b+\xc3\xbc%.txt", "12345");
+    const struct {
+        std::string url;
+        std::string sent;
+        std::string reached;
+    } rows[] = {
+        {"/up/", "/up/a%20b%2b%c3%bc%25.txt", "/up/a b+\xc3\xbc%.txt"},
+        {"/", "/a%20b%2b%c3%bc%25.txt", "/a b+\xc3\xbc%.txt"},
+        {"/up/?q=1", "/up/a%20b%2b%c3%bc%25.txt?q=1", "/up/a b+\xc3\xbc%.txt"},
+        {"/up", "/up", "/up"},
+    };
+    for (const auto& row : rows) {
+        upload("g", path, cloud.url(row.url));
+        const auto request = cloud.next_request();
+        ASSERT_TRUE(request) << row.url;
+        EXPECT_EQ(request->path, row.reached) << row.url;
+        EXPECT_EQ(request->body, "12345") << row.url;
+        EXPECT_NE(arguments().find("[" + cloud.url(row.sent) + "]\n"), std::string::npos)
+            << row.url << arguments();
+    }
 }
 
 // The tool reads "[1-3]" and "{a,b}" in a URL as patterns that expand to several addresses.
@@ -162,7 +197,12 @@ TEST_F(Upload, SendsNothingOfAFolderAMissingFileOrAFileOutsideTheShares) {
         {router.volume(0) + "/music/missing", "filesystem command failed"},
         {router.path("outside.txt"), "file is opened to be upload"},
         {"", "filesystem command failed"},
+        // Read by name, a FIFO would hold the tool and its worker until someone writes to it.
+        {router.volume(0) + "/music/fifo", "file is opened to be upload"},
+        {router.volume(0) + "/music/link", "file is opened to be upload"},
     };
+    ASSERT_EQ(mkfifo((router.volume(0) + "/music/fifo").c_str(), 0644), 0);
+    fs::create_symlink(file("linked.txt", "x"), router.volume(0) + "/music/link");
     for (const auto& row : rows) {
         const auto transaction = upload("g", row.path, cloud.url("/up"));
         EXPECT_EQ(transaction->getCode(), CODE_FAILED) << row.path;

@@ -14,6 +14,7 @@
 #include "tests/support/file_modes.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/remembered_listings.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/scratch_router.h"
 
@@ -110,24 +111,10 @@ TEST_F(UploadWriter, RecordsEachHeaderParameterFoundAndNoneThatIsMissing) {
 // Every cut of one stream into two chunks, a quarter of the cuts per case.
 class UploadCuts : public testing::WithParamInterface<std::size_t>, public UploadWriter {
   protected:
-    // The share test lists the shares, users and volumes at every call: the listings are
-    // answered from memory here, as the stand-in tools gave them, so that many uploads are cheap.
-    void answer_listings_from_memory() {
-        const std::vector<std::vector<std::string>> listings = {{"nasctl_shares", "-list_shares"},
-                                                                {"nasctl_samba", "-list_shares"},
-                                                                {"nasctl_users", "-list"},
-                                                                {"df"}};
-        for (const auto& argv : listings) {
-            std::string quoted = "'";
-            for (char c : router.run(argv).output)
-                quoted += c == '\'' ? "'\\''" : std::string(1, c);
-            router.replace_tool(argv[0], "printf '%s' " + quoted + "'");
-        }
-    }
+    void SetUp() override { answer_listings_from_memory(router); }
 };
 
 TEST_P(UploadCuts, GiveTheSameFilesWhereverTheChunksEnd) {
-    answer_listings_from_memory();
     const std::string bytes = tricky_bytes();
     const std::string body = stream({path(music + "/"), file("a", bytes), zerofile("z")});
     const Tree expected = {{"a", "file: " + bytes}, {"z", "file: "}};
@@ -140,6 +127,21 @@ TEST_P(UploadCuts, GiveTheSameFilesWhereverTheChunksEnd) {
     for (std::size_t cut = 1; cut < body.size(); ++cut) every_byte.push_back(cut);
     upload(body, every_byte, 1);
     EXPECT_EQ(tree_contents(music), expected);
+}
+
+// The parser refuses the '"' of the second header's name: the file part's header block never
+// ends, so its file is never made, however the stream was cut before that byte.
+TEST_P(UploadCuts, MakeNothingOfAPartWhoseHeaderBlockIsRefused) {
+    const std::string head = stream({path(music + "/")});
+    const std::string body = head.substr(0, head.size() - 4) +
+                             "\r\nContent-Disposition: form-data; name=\"file\"; "
+                             "filename=\"a.txt\"\r\nContent\"-Type: text/plain\r\n\r\nx";
+    const std::size_t refused = body.find("Content\"") + 7;
+    for (std::size_t cut = GetParam(); cut <= refused; cut += 4) {
+        const std::vector<int> parsed = upload(body, {cut});
+        ASSERT_EQ(parsed.back(), cut == refused ? 0 : int(refused - cut)) << "cut at " << cut;
+        ASSERT_EQ(tree_contents(music), Tree{}) << "cut at " << cut;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Quarters, UploadCuts, testing::Range<std::size_t>(0, 4));

@@ -6,9 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -85,6 +89,57 @@ TEST_P(Runner, UncapturedOutputIsStillReadToItsEnd) {
 
 TEST_P(Runner, WaitsForABackgroundProgramThatHoldsTheOutput) {
     EXPECT_EQ(HVS::exec_ext_app("(sleep 0.3; echo late) & echo early", true), "early\nlate\n");
+}
+
+// A program that outlives its limit is killed and reaped, whether its output is captured,
+// dropped or the agent's own, and also while a program of its own still holds the output; one
+// that ends in time gives its own status.
+TEST_P(Runner, EndsAChildAtItsTimeLimitAndReapsIt) {
+    const ScratchFolder scratch;
+    const std::string pid_file = scratch / "pid";
+    const struct {
+        const char* line;
+        HVS::child_output output;
+        int status;
+    } rows[] = {
+        {"exec sleep 1000", HVS::child_output::capture, SIGKILL},
+        {"exec sleep 1000", HVS::child_output::discard, SIGKILL},
+        {"exec sleep 1000", HVS::child_output::inherit, SIGKILL},
+        {"sleep 1000 & echo $! >'HOLDER'; exec sleep 1000", HVS::child_output::capture, SIGKILL},
+        {"exit 3", HVS::child_output::capture, 3 << 8},
+    };
+    for (const auto& row : rows) {
+        std::string line = "echo $$ >'" + pid_file + "'; echo started; " + row.line;
+        if (const auto at = line.find("HOLDER"); at != std::string::npos)
+            line.replace(at, 6, scratch / "holder");
+        HVS::child_request request{{"sh", "-c", line}, row.output, std::nullopt};
+        request.time_limit = std::chrono::milliseconds(300);
+        const HVS::child_result result = HVS::run_child(request);
+        EXPECT_EQ(result.status, row.status) << row.line;
+        if (row.output == HVS::child_output::capture) {
+            EXPECT_EQ(result.output, "started\n");
+        }
+        // Gone, not even a zombie: a signal can no longer reach the number.
+        const pid_t pid = std::stoi(read_file(pid_file));
+        EXPECT_EQ(kill(pid, 0), -1) << row.line;
+        EXPECT_EQ(errno, ESRCH) << row.line;
+    }
+    kill(std::stoi(read_file(scratch / "holder")), SIGKILL);  // the program's own, kept alive
+}
+
+TEST_P(Runner, ChildReadsTheHandedDescriptorAndHasNoOther) {
+    const ScratchFolder scratch;
+    write_file(scratch / "handed", "the handed file\n");
+    const int handed = open((scratch / "handed").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(handed, 3);
+    HVS::child_request request{
+        {"sh", "-c", "cat /dev/fd/4; ls /proc/$$/fd"}, HVS::child_output::capture, std::nullopt};
+    request.handed = handed;
+    const HVS::child_result result = HVS::run_child(request);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, "the handed file\n0\n1\n2\n4\n");
+    EXPECT_EQ(fcntl(handed, F_GETFD), FD_CLOEXEC);  // still the caller's, as it was
+    close(handed);
 }
 
 TEST(Runner, ArgumentsReachTheToolUnchanged) {

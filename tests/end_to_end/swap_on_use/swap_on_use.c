@@ -11,8 +11,11 @@
 //                lstat) counts as a look too, so that a test can act at every look in turn
 //   SWAP_MARK    a file made at the swap, when set: the sign that it happened, also where the
 //                host removes the folder that was moved aside
+//   SWAP_PROGRAM the program in which it acts (the host, qvagentd, when not set): a tool that
+//                the host starts, such as the transfer tool, may be named instead
 //
-// It acts only in the host program itself (not in the tools the host starts), and only once.
+// It acts only in that one program (the preload reaches the tools the host starts too), and only
+// once per process.
 
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -28,13 +31,16 @@
 
 static int swapped;
 
-static int is_the_host(void) {
+static int is_the_program(void) {
+    const char* program = getenv("SWAP_PROGRAM");
+    char wanted[32];
+    snprintf(wanted, sizeof wanted, "%s\n", program ? program : "qvagentd");
     char name[32] = {0};
     FILE* comm = fopen("/proc/self/comm", "r");
     if (!comm) return 0;
     const int read = fgets(name, sizeof name, comm) != NULL;
     fclose(comm);
-    return read && strcmp(name, "qvagentd\n") == 0;
+    return read && strcmp(name, wanted) == 0;
 }
 
 static void swap_if_named(const char* path) {
@@ -44,7 +50,7 @@ static void swap_if_named(const char* path) {
     if (swapped || !path || !name || !folder || !target) return;
     const char* last = strrchr(path, '/');
     last = last ? last + 1 : path;
-    if (strcmp(last, name) != 0 || !is_the_host()) return;
+    if (strcmp(last, name) != 0 || !is_the_program()) return;
     static int passed;
     const char* skip = getenv("SWAP_SKIP");
     if (skip && passed++ < atoi(skip)) return;
