@@ -130,6 +130,7 @@ class SwappedUploads : public ScratchRouterTest {
                             {"SWAP_PATH", victim},
                             {"SWAP_TARGET", outside},
                             {"SWAP_PROGRAM", program}});
+        if (every_look) environment.insert({"SWAP_EVERY_LOOK", "1"});
     }
 
     // No request that reached the cloud carried the outside file.
@@ -143,6 +144,7 @@ class SwappedUploads : public ScratchRouterTest {
     const std::string victim = music + "/victim";
     const std::string outside = router.path("outside");
     std::map<std::string, std::string> outside_before;
+    bool every_look = false;  // a look at an entry itself (lstat, fstatat) may swap too
     LoopbackCloud cloud;
 };
 
@@ -231,6 +233,31 @@ TEST_F(SwappedUploads, APartialFileIsRemovedOnlyFromTheFolderItWasMadeIn) {
             EXPECT_FALSE(fs::exists(victim + "/planted"));
             break;
         }
+        ++swaps;
+    }
+    EXPECT_GT(swaps, 0);
+}
+
+// A file whose name is taken in the share gets its free name from the folder it is made in: a
+// look through the swapped path would find the name free outside, and the upload would try the
+// taken name again and again.
+TEST_F(SwappedUploads, AFileOfATakenNameTakesAFreeNameInTheFolderItIsMadeIn) {
+    const std::string body = part("name=\"path\"", victim + "/") +
+                             part("name=\"file\"; filename=\"kept\"", "new") + "--xyz--\r\n";
+    every_look = true;
+    int swaps = 0;
+    for (int skip = 0;; ++skip) {
+        lay_out_victim();
+        write_file(victim + "/kept", "the share's own");
+        const bool swapped = upload(body, "kept", skip);
+        ASSERT_EQ(tree_contents(outside), outside_before) << "swapped at look " << skip;
+        // Swapped before the folder was opened, the upload is refused; after, it lands there.
+        const std::string folder = swapped ? victim + ".away" : victim;
+        EXPECT_EQ(read_file(folder + "/kept"), "the share's own") << "swapped at look " << skip;
+        if (!swapped || fs::exists(folder + "/kept (1)")) {
+            EXPECT_EQ(read_file(folder + "/kept (1)"), "new") << "swapped at look " << skip;
+        }
+        if (!swapped) break;
         ++swaps;
     }
     EXPECT_GT(swaps, 0);
