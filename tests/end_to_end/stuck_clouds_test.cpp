@@ -17,10 +17,12 @@
 #include <thread>
 #include <vector>
 
+#include "core/base64.h"
 #include "core/thread_pool.h"
 #include "host_process.h"
 #include "memory_bound.h"
 #include "remote_requests.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/loopback_cloud.h"
 #include "tests/support/loopback_socket.h"
 #include "tests/support/scratch_router.h"
@@ -205,6 +207,39 @@ TEST_F(StuckCloud, DrippingCallbacksLetGoOfTheirWorkersAtThePostLimit) {
     host.read_outputs();
     EXPECT_EQ(exit_code(host.wait_exit()), 0);
     EXPECT_NE(host.err().find("Send error: Timeout was reached"), std::string::npos) << host.err();
+}
+
+// "fs upload" to more targets that accept and never answer than there are workers: each transfer
+// is let go at its limits and its tool ended, so a later request to a working callback is answered.
+TEST_F(StuckCloud, SilentTransferTargetsLetGoOfTheirWorkersAtTheTransferLimits) {
+    const std::string song = router.volume(0) + "/music/song.mp3";
+    write_file(song, "12345");
+    SilentServer silent;
+    HostProcess host(SHORT_LIMITS_HOST, {"120000", "1000", "16777216", "1"},
+                     {{"no_proxy", "*"}, {"NO_PROXY", "*"}});
+    const int transfers = 40;
+    for (int i = 0; i < transfers; ++i) {
+        host.write_input(remote_request("fs", "t" + std::to_string(i),
+                                        {"upload", song, base64_encode(silent.url())},
+                                        "alice:password", cloud.url("/unused")) +
+                         "\n");
+    }
+    host.write_input(remote_request("fs", "after", {"validatefile", song}, "alice:password",
+                                    cloud.url("/reply")) +
+                     "\n");
+    const auto reply = cloud.next_request(std::chrono::seconds(60));
+    ASSERT_TRUE(reply) << "no answer while the transfers hold the workers";
+    EXPECT_NE(reply->body.find("<guid>after</guid>"), std::string::npos) << reply->body;
+    host.close_input();
+    host.read_outputs();
+    EXPECT_EQ(exit_code(host.wait_exit()), 0) << host.err();
+    const std::string failure = "The upload of " + song + " failed";
+    int failed = 0;
+    for (auto at = host.err().find(failure); at != std::string::npos;
+         at = host.err().find(failure, at + 1)) {
+        ++failed;
+    }
+    EXPECT_EQ(failed, transfers) << host.err().substr(0, 4000);
 }
 
 // The answer is read up to its limit and the rest left unread: the post counts as delivered.
