@@ -306,7 +306,15 @@ TEST_F(StuckCloud, AFloodOfRequestsLeavesTheMemoryFlat) {
     const bool marked = host.read_errors_until(marker_record);
     writer.join();
     ASSERT_TRUE(marked) << host.err().substr(0, 1000);
-    EXPECT_EQ(refusals_in(host.err(), "f"), flood - 1000);
+    // A slow build may take longer for the flood than a silent post is given: each post let go
+    // frees a worker, which takes one more waiting request.
+    int let_go = 0;
+    for (auto at = host.err().find("Send error"); at != std::string::npos;
+         at = host.err().find("Send error", at + 1)) {
+        ++let_go;
+    }
+    EXPECT_LE(refusals_in(host.err(), "f"), flood - 1000);
+    EXPECT_GE(refusals_in(host.err(), "f"), flood - 1000 - let_go);
 
     for (const int post : posts) close(post);
     silent.reset();
