@@ -48,7 +48,9 @@ new_file create_file_in_share(const boost::filesystem::path& wanted, bool first_
     made.folder = open_shared_folder(place.folder, shares, failure);
     if (!made.folder.valid()) return made;
     for (;;) {
-        if (first_free) made.path = get_not_exist_path(wanted, false);
+        // Looked up in the folder the file is made in: through the path, a folder swapped for a
+        // link would show the name free again and again while it is taken here.
+        if (first_free) made.path = free_path_in(made.folder.get(), wanted, false);
         const std::string name = split_entry(made.path.string()).name;
         made.fd = unique_fd(::openat(made.folder.get(), name.c_str(),
                                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));

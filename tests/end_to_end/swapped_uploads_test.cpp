@@ -236,6 +236,40 @@ TEST_F(SwappedUploads, APartialFileIsRemovedOnlyFromTheFolderItWasMadeIn) {
     EXPECT_GT(swaps, 0);
 }
 
+// A file uploaded under a name taken in the share gets the next free one, looked up in the folder
+// it is made in: the same name free in the folder swapped in must not have the upload try the
+// taken one again and again. An upload that never ends is killed after a minute, which only
+// that fault reaches.
+TEST_F(SwappedUploads, AFileUnderATakenNameGetsAFreeNameWhenItsFolderIsSwappedAtAnyLook) {
+    const std::string body = part("name=\"path\"", victim + "/") +
+                             part("name=\"file\"; filename=\"taken\"", "new") + "--xyz--\r\n";
+    int swaps = 0;
+    for (int skip = 0;; ++skip) {
+        lay_out_victim();
+        write_file(victim + "/taken", "the share's own");
+        std::map<std::string, std::string> environment = {
+            {"CONTENT_TYPE", "multipart/form-data; boundary=xyz"},
+            {"CONTENT_LENGTH", std::to_string(body.size())}};
+        add_swap(environment, "taken", skip, "qvagentd");
+        environment["SWAP_EVERY_LOOK"] = "1";
+        HostProcess host("/usr/bin/timeout",
+                         {"--signal=KILL", "60", QVAGENT_BINARY_DIR "/platform/qvagentd", "upload"},
+                         environment);
+        host.write_input(body);
+        host.close_input();
+        host.read_outputs();
+        ASSERT_EQ(exit_code(host.wait_exit()), 0) << "swapped at look " << skip << host.err();
+        ASSERT_EQ(tree_contents(outside), outside_before) << "swapped at look " << skip;
+        if (!fs::is_directory(victim + ".away")) {
+            EXPECT_EQ(read_file(victim + "/taken (1)"), "new");
+            break;
+        }
+        EXPECT_EQ(read_file(victim + ".away/taken"), "the share's own");
+        ++swaps;
+    }
+    EXPECT_GT(swaps, 0);
+}
+
 TEST_F(SwappedUploads, NothingFromOutsideIsSentThroughAFolderSwappedAtAnyLook) {
     int swaps = 0;
     for (const std::string program : {"qvagentd", "curl"}) {
