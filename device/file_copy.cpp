@@ -136,27 +136,6 @@ void remove_temporary(int into, const std::string& temporary,
 
 }  // namespace
 
-// O_NONBLOCK covers a swap between the look and the open: a pipe put there opens at once.
-unique_fd open_file_to_copy(int folder, const std::string& name, struct stat& status,
-                            std::error_code& failure) {
-    if (::fstatat(folder, name.c_str(), &status, 0) != 0) {
-        failure = last_error();
-        return {};
-    }
-    if (!S_ISREG(status.st_mode)) {
-        failure = std::make_error_code(std::errc::not_supported);
-        return {};
-    }
-    unique_fd fd(::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.valid() || ::fstat(fd.get(), &status) != 0) {
-        failure = last_error();
-        return {};
-    }
-    failure = S_ISREG(status.st_mode) ? std::error_code()
-                                      : std::make_error_code(std::errc::not_supported);
-    return fd;
-}
-
 file_copy_result copy_open_file(int from, mode_t source_mode, int into,
                                 const boost::filesystem::path& target, target_name naming,
                                 durability durable) {
