@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/file_contents.h"
@@ -171,6 +173,34 @@ TEST_F(FileCopy, WritesUnderAnotherNameAndGivesTheCopyItsNameOnlyWhenWhole) {
             EXPECT_TRUE(fs::is_empty(folder)) << folder;
         }
     }
+}
+
+// A name that someone takes while the copy is written is passed over for the next free variant
+// of the name asked for, as if it had been taken before: "x (2).txt", not a variant of the
+// variant. The content comes from a pipe, so that the copy waits while the name is taken.
+TEST_F(FileCopy, PassesOverANameTakenWhileTheCopyIsWrittenForTheNextFreeOne) {
+    write_file(scratch / "x.txt", "first");
+    const HVS::unique_fd folder(::open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const HVS::unique_fd watch(inotify_init1(IN_CLOEXEC));
+    ASSERT_TRUE(folder.valid() && watch.valid());
+    ASSERT_GE(inotify_add_watch(watch.get(), scratch.path().c_str(), IN_CREATE), 0);
+    HVS::unique_fd reader, writer;
+    std::tie(reader, writer) = HVS::unique_fd::pipe();
+    std::thread taker([&] {
+        // The first file made is the copy's temporary one: its name is chosen by then.
+        alignas(inotify_event) char events[4096];
+        if (::read(watch.get(), events, sizeof events) <= 0) ADD_FAILURE() << "no event";
+        write_file(scratch / "x (1).txt", "taken meanwhile");
+        writer.reset();
+    });
+    const HVS::file_copy_result copied =
+        HVS::copy_open_file(reader.get(), 0644, folder.get(), scratch / "x.txt",
+                            target_name::first_free, durability::when_the_system_writes);
+    taker.join();
+    EXPECT_FALSE(copied.failure) << copied.failure.message();
+    EXPECT_EQ(copied.target, fs::path(scratch / "x (2).txt"));
+    EXPECT_EQ(read_file(scratch / "x (1).txt"), "taken meanwhile");
+    EXPECT_EQ(read_file(scratch / "x (2).txt"), "");
 }
 
 }  // namespace
