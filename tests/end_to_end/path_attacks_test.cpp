@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <boost/filesystem.hpp>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <iostream>
@@ -362,7 +363,10 @@ TEST_F(PathAttacks, NothingOutsideIsOpenedToBeSentOrCopied) {
     fs::create_directories(music + "/tree");
     fs::create_symlink(outside + "/secret", music + "/tree/leak");
     // A broken lease is told with SIGIO, which would end the test.
-    const auto told = std::signal(SIGIO, SIG_IGN);
+    struct ignored_sigio {
+        void (*before)(int) = std::signal(SIGIO, SIG_IGN);
+        ~ignored_sigio() { std::signal(SIGIO, before); }
+    } const ignored;
     const struct {
         const char* what;
         std::vector<std::string> args;
@@ -387,12 +391,15 @@ TEST_F(PathAttacks, NothingOutsideIsOpenedToBeSentOrCopied) {
         if (args[1] == "fs") args.push_back(base64_encode(cloud.url("/up")));
         const int watched = ::open((outside + "/secret").c_str(), O_WRONLY | O_CLOEXEC);
         ASSERT_GE(watched, 0);
-        ASSERT_EQ(::fcntl(watched, F_SETLEASE, F_WRLCK), 0) << "the file system takes no lease";
+        if (::fcntl(watched, F_SETLEASE, F_WRLCK) != 0 && errno == EINVAL) {
+            ::close(watched);
+            GTEST_SKIP() << "the scratch folder's file system takes no lease";
+        }
+        ASSERT_EQ(::fcntl(watched, F_GETLEASE), F_WRLCK);
         run_host(args);
         EXPECT_EQ(::fcntl(watched, F_GETLEASE), F_WRLCK) << row.what;
         ::close(watched);
     }
-    std::signal(SIGIO, told);
     EXPECT_EQ(cloud.request_count(), 0);
     EXPECT_FALSE(fs::exists(photos + "/leak"));
     EXPECT_FALSE(fs::exists(photos + "/tree/leak"));
