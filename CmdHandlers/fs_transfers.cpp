@@ -77,43 +77,40 @@ void send(Transaction& transaction, const HVS::unique_fd& file, std::uint64_t si
 }
 
 // Opens the file named `path` once, for reading: a regular file, with no link as its last
-// element, that really lies in a share. Nothing, with an error record, otherwise; `pending` says
-// how far it got, as it always has.
+// element, that really lies in a share. It is reached first without being opened for use, so
+// that nothing outside the shares (a device that acts when opened) is ever opened. Nothing, with
+// an error record, otherwise; `pending` says how far it got, as it always has.
 std::optional<HVS::unique_fd> open_file_to_send(const std::string& path, std::string& pending,
                                                 struct stat& facts) {
     if (HVS::holds_nul(path)) {
         LOG(error) << "<fscmd::execute> cannot examine path: " << path;
         return std::nullopt;
     }
-    // Without blocking on a FIFO; a link at the last element is not followed.
-    HVS::unique_fd file(
-        ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    const int reason = errno;
-    if (!file.valid() && (reason == ENOENT || reason == ENOTDIR)) {
+    // A link at the last element is reached as itself, not followed.
+    const HVS::unique_fd reached(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!reached.valid() && (errno == ENOENT || errno == ENOTDIR)) {
         LOG(error) << "<fscmd::execute> path doesn't exist: " << path;
         return std::nullopt;
     }
-    if (!file.valid() && reason != ELOOP) {
+    if (!reached.valid() || ::fstat(reached.get(), &facts) != 0) {
         LOG(error) << "<fscmd::execute> cannot examine path: " << path;
         return std::nullopt;
     }
-    if (file.valid() && ::fstat(file.get(), &facts) != 0) {
-        LOG(error) << "<fscmd::execute> cannot examine path: " << path;
-        return std::nullopt;
-    }
-    if (file.valid() && S_ISDIR(facts.st_mode)) return std::nullopt;
+    if (S_ISDIR(facts.st_mode)) return std::nullopt;
     pending = "file is opened to be upload";
-    if (!file.valid() || !S_ISREG(facts.st_mode)) {
+    if (!S_ISREG(facts.st_mode)) {
         LOG(error) << "Cannot upload file - path " << path << " is no regular file";
         return std::nullopt;
     }
     HVS::share_check shares;
-    const std::optional<std::string> place = HVS::opened_place(file.get());
-    if (!shares.holds(path) || !place || !shares.holds_real_place(*place)) {
+    std::error_code failure = std::make_error_code(std::errc::permission_denied);
+    HVS::unique_fd file;
+    if (shares.holds(path)) file = HVS::open_shared_file(reached, shares, facts, failure);
+    if (failure == std::errc::permission_denied) {
         LOG(error) << "Cannot upload file - path " << path << " has no read permissions";
         return std::nullopt;
     }
-    if (::fcntl(file.get(), F_SETFL, O_RDONLY) != 0) {
+    if (failure || ::fcntl(file.get(), F_SETFL, O_RDONLY) != 0) {
         LOG(error) << "<fscmd::execute> cannot examine path: " << path;
         return std::nullopt;
     }

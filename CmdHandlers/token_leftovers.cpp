@@ -1,41 +1,34 @@
 #include "CmdHandlers/token_leftovers.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <memory>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "CmdHandlers/timestamp_list.h"
 #include "CmdHandlers/token_names.h"
 #include "core/Log.h"
+#include "device/folder_names.h"
 
 namespace {
 
-struct folder_closer {
-    void operator()(DIR* listing) const { ::closedir(listing); }
-};
-
-// The names of token files ("prefix_created_last") in the open folder `fd`.
+// The names of token files ("prefix_created_last") in the open folder `fd`; a listing that fails
+// gives what was read before it, and the next opening of the folder tries again.
 std::vector<std::string> token_file_names(int fd) {
     std::vector<std::string> names;
-    const int own = ::dup(fd);
-    std::unique_ptr<DIR, folder_closer> listing(own < 0 ? nullptr : ::fdopendir(own));
-    if (!listing) {
-        if (own >= 0) ::close(own);
-        return names;
-    }
-    while (const dirent* entry = ::readdir(listing.get())) {
-        const std::string name = entry->d_name;
-        const auto first = name.find('_');
-        if (first != std::string::npos && name.find('_', first + 1) != std::string::npos) {
-            names.push_back(name);
-        }
-    }
+    if (const std::error_code failure = HVS::list_names(fd, names))
+        LOG(error) << "Cannot list the token folder: " << failure.message();
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const std::string& name) {
+                                   const auto first = name.find('_');
+                                   return first == std::string::npos ||
+                                          name.find('_', first + 1) == std::string::npos;
+                               }),
+                names.end());
     return names;
 }
 

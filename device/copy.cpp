@@ -69,12 +69,17 @@ void copy_one_file(int folder, const fs::path& entry, int into, fs::path target,
     }
     std::error_code failure;
     struct stat status;
-    const unique_fd from =
-        open_file_to_copy(folder, split_entry(entry.string()).name, status, failure);
-    if (!failure && !opened_in_shares(from.get(), shares)) {
-        LOG(error) << "The file " << entry << " opened outside the shares; it is not copied";
-        failure = std::make_error_code(std::errc::permission_denied);
+    // Reached first and opened for reading only once found to be a file in a share.
+    const unique_fd reached(
+        ::openat(folder, split_entry(entry.string()).name.c_str(), O_PATH | O_CLOEXEC));
+    unique_fd from;
+    if (reached.valid()) {
+        from = open_shared_file(reached, shares, status, failure);
+    } else {
+        failure = {errno, std::generic_category()};
     }
+    if (failure == std::errc::permission_denied)
+        LOG(error) << "The file " << entry << " lies outside the shares; it is not copied";
     // A concurrent copy may take the free name first; the next free one serves as well.
     if (!failure) {
         failure = copy_open_file(from.get(), status.st_mode, into, target, target_name::first_free,

@@ -60,14 +60,15 @@ std::optional<File> record_of(int folder, const char* name, share_check& shares)
     return record;
 }
 
-open_folder open_for_listing(const std::string& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    open_folder folder(fd < 0 ? nullptr : ::fdopendir(fd));
-    if (!folder) {
-        const int error = errno;
-        if (fd >= 0) ::close(fd);
-        throw_for("Cannot open the folder", dir, error);
-    }
+// The folder really opened must lie in a share: the caller tested the path, and a folder on the
+// way swapped for a link since then would show what lies outside. Nothing when it does not.
+open_folder open_for_listing(const std::string& dir, share_check& shares) {
+    std::error_code failure;
+    unique_fd fd = open_shared_folder(dir, shares, failure);
+    if (failure == std::errc::permission_denied) return nullptr;
+    open_folder folder(fd.valid() ? ::fdopendir(fd.get()) : nullptr);
+    if (!folder) throw_for("Cannot open the folder", dir, fd.valid() ? errno : failure.value());
+    fd.release();  // the listing owns it now
     return folder;
 }
 
@@ -75,15 +76,9 @@ open_folder open_for_listing(const std::string& dir) {
 
 bool get_file_list(const std::string& dir, std::vector<File>& out) {
     if (holds_nul(dir) || !is_folder(dir)) return false;
-    const open_folder folder = open_for_listing(dir);
-    // The caller tested the path; the folder really opened must lie in a share too, or a folder
-    // on the way swapped for a link since then would show what lies outside.
     share_check shares;
-    const std::optional<std::string> place = opened_place(dirfd(folder.get()));
-    if (!place || !shares.holds_real_place(*place)) {
-        LOG(error) << "The folder " << dir << " opened outside the shares; it is not listed";
-        return false;
-    }
+    const open_folder folder = open_for_listing(dir, shares);
+    if (!folder) return false;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(folder.get());

@@ -114,16 +114,17 @@ std::error_code fill(int from, unique_fd& to, durability durable) {
     return failure ? failure : closed;
 }
 
-// Gives the whole copy its name; a name that a concurrent creator took meanwhile is passed over
-// for the next free one when the caller allows it.
+// Gives the whole copy its name, `target`; a name that a concurrent creator took meanwhile is
+// passed over for the next free variant of `wanted` when the caller allows it.
 std::error_code put_in_place(int into, const std::string& temporary,
-                             boost::filesystem::path& target, target_name naming) {
+                             const boost::filesystem::path& wanted, boost::filesystem::path& target,
+                             target_name naming) {
     for (;;) {
         const std::string name = split_entry(target.string()).name;
         const std::error_code failure = rename_file_into_place_at(place_in{into, temporary.c_str()},
                                                                   place_in{into, name.c_str()});
         if (failure != std::errc::file_exists || naming == target_name::exact) return failure;
-        target = free_path_in(into, target, false);
+        target = free_path_in(into, wanted, false);
     }
 }
 
@@ -135,27 +136,6 @@ void remove_temporary(int into, const std::string& temporary,
 }
 
 }  // namespace
-
-// O_NONBLOCK covers a swap between the look and the open: a pipe put there opens at once.
-unique_fd open_file_to_copy(int folder, const std::string& name, struct stat& status,
-                            std::error_code& failure) {
-    if (::fstatat(folder, name.c_str(), &status, 0) != 0) {
-        failure = last_error();
-        return {};
-    }
-    if (!S_ISREG(status.st_mode)) {
-        failure = std::make_error_code(std::errc::not_supported);
-        return {};
-    }
-    unique_fd fd(::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.valid() || ::fstat(fd.get(), &status) != 0) {
-        failure = last_error();
-        return {};
-    }
-    failure = S_ISREG(status.st_mode) ? std::error_code()
-                                      : std::make_error_code(std::errc::not_supported);
-    return fd;
-}
 
 file_copy_result copy_open_file(int from, mode_t source_mode, int into,
                                 const boost::filesystem::path& target, target_name naming,
@@ -173,7 +153,8 @@ file_copy_result copy_open_file(int from, mode_t source_mode, int into,
     if (result.failure) return result;
     result.failure = fill(from, made.fd, durable);
     try {
-        if (!result.failure) result.failure = put_in_place(into, made.name, result.target, naming);
+        if (!result.failure)
+            result.failure = put_in_place(into, made.name, target, result.target, naming);
     } catch (const boost::filesystem::filesystem_error&) {
         remove_temporary(into, made.name, result.target);
         throw;

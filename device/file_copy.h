@@ -22,13 +22,6 @@ struct file_copy_result {
     boost::filesystem::path target;  ///< where the copy was made (or was to be made)
 };
 
-/// Opens the entry `name` of the open folder `folder` for a copy of its content, only when it is
-/// a regular file (a link is followed; the caller checks where it opened when that matters):
-/// opening a pipe could block for ever and opening a device can act on it. `status` describes
-/// the file opened. `failure` tells why nothing was opened (`not_supported` for another kind).
-[[nodiscard]] unique_fd open_file_to_copy(int folder, const std::string& name, struct stat& status,
-                                          std::error_code& failure);
-
 /// Copies the content of the open regular file `from` into a new file in the open folder `into`,
 /// named as `target` (the path `into` was opened at, and the name) says: exactly, or at the first
 /// free variant of the name (the file scheme), looked up in `into` itself. The copy gets

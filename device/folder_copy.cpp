@@ -192,29 +192,37 @@ bool tree_copier::copy_entry(int folder, const std::string& name, const fs::path
     return true;
 }
 
-// A link is followed by opening what it leads to and then asking where that really is: only
-// what opened within the shares is copied.
+// A link is followed by reaching what it leads to without opening it for use (O_PATH) and then
+// asking where that really is: only what lies within the shares is opened and copied.
 bool tree_copier::copy_through_link(int folder, const std::string& name, const fs::path& entry,
                                     int into, const fs::path& target) {
+    const unique_fd reached(::openat(folder, name.c_str(), O_PATH | O_CLOEXEC));
     struct stat status;
-    if (::fstatat(folder, name.c_str(), &status, 0) != 0 ||
+    if (!reached.valid() || ::fstat(reached.get(), &status) != 0 ||
         !(S_ISDIR(status.st_mode) || S_ISREG(status.st_mode))) {
         leave_out(entry, "a link to neither a file nor a folder");
         return true;
     }
-    unique_fd reached(::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!reached.valid() || ::fstat(reached.get(), &status) != 0)
-        throw failure_at("Cannot open", entry);
     const std::optional<std::string> place = opened_place(reached.get());
     if (!place || !shares_.holds_real_place(*place)) {
         leave_out(entry, "a link that leads out of the shares");
         return true;
     }
-    if (S_ISDIR(status.st_mode)) return copy_subfolder(std::move(reached), entry, into, target);
-    if (S_ISREG(status.st_mode)) {
-        copy_file(reached, status, entry, into, target);
+    if (S_ISDIR(status.st_mode)) {
+        unique_fd sub(::openat(reached.get(), ".", folder_flags));
+        if (!sub.valid()) throw failure_at("Cannot open", entry);
+        return copy_subfolder(std::move(sub), entry, into, target);
+    }
+    std::error_code failure;
+    const unique_fd file = open_shared_file(reached, shares_, status, failure);
+    if (failure == std::errc::not_supported) {
+        leave_out(entry, "an entry that changed while it was copied");
+    } else if (failure) {
+        throw fs::filesystem_error(
+            "Cannot open", entry,
+            boost::system::error_code(failure.value(), boost::system::generic_category()));
     } else {
-        leave_out(entry, "neither a file nor a folder");
+        copy_file(file, status, entry, into, target);
     }
     return true;
 }

@@ -48,8 +48,8 @@ new_file create_file_in_share(const boost::filesystem::path& wanted, bool first_
     made.folder = open_shared_folder(place.folder, shares, failure);
     if (!made.folder.valid()) return made;
     for (;;) {
-        // Looked up in the folder as it was opened: through the path, a swapped folder could
-        // show the name free while it stays taken here, and the loop would never end.
+        // Looked up in the folder the file is made in: through the path, a folder swapped for a
+        // link would show the name free again and again while it is taken here.
         if (first_free) made.path = free_path_in(made.folder.get(), wanted, false);
         const std::string name = split_entry(made.path.string()).name;
         made.fd = unique_fd(::openat(made.folder.get(), name.c_str(),

@@ -39,8 +39,8 @@ struct new_file {
 /// is made in the folder of `wanted` as it was opened and found in a share
 /// (`open_shared_folder`), and `folder` keeps that folder open: a folder on the way swapped for a
 /// link after the caller's share test cannot put the new file outside the shares, nor make a
-/// later removal of it by name reach elsewhere. Fails with `permission_denied` when the folder
-/// opened lies outside the shares.
+/// later removal of it by name reach elsewhere; a free name is looked up in that folder too.
+/// Fails with `permission_denied` when the folder opened lies outside the shares.
 [[nodiscard]] new_file create_file_in_share(const boost::filesystem::path& wanted, bool first_free,
                                             mode_t mode, share_check& shares,
                                             std::error_code& failure);

@@ -47,6 +47,31 @@ unique_fd open_shared_folder(const std::string& folder, share_check& shares,
     return fd;
 }
 
+unique_fd open_shared_file(const unique_fd& reached, share_check& shares, struct stat& status,
+                           std::error_code& failure) {
+    const auto fail = [&failure](std::error_code why) {
+        failure = why;
+        return unique_fd();
+    };
+    if (::fstat(reached.get(), &status) != 0) return fail({errno, std::generic_category()});
+    if (!S_ISREG(status.st_mode)) return fail(std::make_error_code(std::errc::not_supported));
+    const std::optional<std::string> place = opened_place(reached.get());
+    if (!place || !shares.holds_real_place(*place))
+        return fail(std::make_error_code(std::errc::permission_denied));
+    // Opening the descriptor's own entry reaches the very file examined, whatever its names lead
+    // to now.
+    const std::string itself = "/proc/self/fd/" + std::to_string(reached.get());
+    unique_fd file(::open(itself.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat opened;
+    if (!file.valid() || ::fstat(file.get(), &opened) != 0)
+        return fail({errno, std::generic_category()});
+    if (opened.st_dev != status.st_dev || opened.st_ino != status.st_ino)
+        return fail(std::make_error_code(std::errc::not_supported));
+    failure.clear();
+    status = opened;
+    return file;
+}
+
 int examine_shared_entry(int folder, const char* name, share_check& shares, struct stat& status) {
     if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return errno;
     if (!S_ISLNK(status.st_mode)) return 0;

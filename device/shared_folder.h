@@ -29,6 +29,16 @@ std::optional<std::string> opened_place(int fd);
 [[nodiscard]] unique_fd open_shared_folder(const std::string& folder, share_check& shares,
                                            std::error_code& failure);
 
+/// Opens for reading the regular file that `reached` stands for, a descriptor opened with O_PATH
+/// (which reads nothing and opens no device for use), and only when that file really lies in a
+/// share as `shares` decides: nothing outside the shares, and no device or pipe anywhere, is ever
+/// opened for use, since opening one can act on it (a watchdog starts counting). `status`
+/// describes the file opened. `failure` tells why nothing was opened: the system's error,
+/// `not_supported` for another kind than a regular file, or `permission_denied` for a file outside
+/// the shares. The descriptor closes on exec and does not block.
+[[nodiscard]] unique_fd open_shared_file(const unique_fd& reached, share_check& shares,
+                                         struct stat& status, std::error_code& failure);
+
 /// Examines the entry `name` (one plain name) of the open folder `folder` without following it.
 /// A symbolic link is examined as what it leads to, through one open of its target, and only
 /// when that target really lies in a share as `shares` decides: what `status` then describes is

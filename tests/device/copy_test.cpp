@@ -1,11 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <boost/filesystem.hpp>
 #include <map>
 #include <string>
 
 #include "device/file_operations.h"
+#include "device/share_check.h"
+#include "device/shared_folder.h"
 #include "tests/device/shared_folders.h"
 #include "tests/support/file_modes.h"
 #include "tests/support/file_size_limit.h"
@@ -26,6 +30,42 @@ TEST_F(Copy, NumbersCopiesOfAFileInItsOwnFolder) {
                                         {"report (1).pdf", "file: pdf"},
                                         {"report (2).pdf", "file: pdf"},
                                     }));
+}
+
+// What a copy or a transfer reads is opened only when it is a file of a share: a pipe would block
+// the open, and a device or anything outside the shares must not be opened at all.
+TEST_F(Copy, OpensForReadingOnlyAFileOfAShare) {
+    write_file(music + "/a.txt", "a");
+    write_file(outside + "/secret", "secret");
+    ASSERT_EQ(::mkfifo((music + "/pipe").c_str(), 0600), 0);
+    fs::create_symlink(outside + "/secret", music + "/leak");
+    fs::create_symlink("/dev/null", music + "/device");
+    const struct {
+        const char* name;
+        std::errc failure;  // errc{} for a file opened
+    } rows[] = {
+        {"a.txt", std::errc{}},
+        {"pipe", std::errc::not_supported},
+        {"device", std::errc::not_supported},
+        {"leak", std::errc::permission_denied},
+    };
+    const HVS::unique_fd folder(::open(music.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder.valid());
+    HVS::share_check shares;
+    for (const auto& row : rows) {
+        const HVS::unique_fd reached(::openat(folder.get(), row.name, O_PATH | O_CLOEXEC));
+        ASSERT_TRUE(reached.valid()) << row.name;
+        struct stat status;
+        std::error_code failure;
+        const HVS::unique_fd file = HVS::open_shared_file(reached, shares, status, failure);
+        if (row.failure == std::errc{}) {
+            EXPECT_FALSE(failure) << row.name << ": " << failure.message();
+            EXPECT_TRUE(file.valid()) << row.name;
+        } else {
+            EXPECT_EQ(failure, row.failure) << row.name << ": " << failure.message();
+            EXPECT_FALSE(file.valid()) << row.name;
+        }
+    }
 }
 
 // Under the daemon's umask nothing narrows the modes the copy asks for.

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/file_contents.h"
@@ -33,10 +35,10 @@ HVS::file_copy_result copy_file(const std::string& source, const std::string& ta
         ::open(fs::path(target).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid() || !into.valid()) throw std::runtime_error("cannot open " + target);
     struct stat status;
-    std::error_code failure;
-    const HVS::unique_fd from =
-        HVS::open_file_to_copy(folder.get(), fs::path(source).filename().string(), status, failure);
-    if (failure) return {failure, target};
+    const HVS::unique_fd from(
+        ::openat(folder.get(), fs::path(source).filename().c_str(), O_RDONLY | O_CLOEXEC));
+    if (!from.valid() || ::fstat(from.get(), &status) != 0)
+        throw std::runtime_error("cannot open " + source);
     return HVS::copy_open_file(from.get(), status.st_mode, into.get(), target, naming, durable);
 }
 
@@ -85,14 +87,6 @@ TEST_F(FileCopy, NeverReplacesATakenTarget) {
     EXPECT_FALSE(renamed.failure);
     EXPECT_EQ(renamed.target.string(), scratch / "b (1).txt");
     EXPECT_EQ(read_file(scratch / "b (1).txt"), "new");
-}
-
-TEST_F(FileCopy, NeverOpensAPipe) {
-    ASSERT_EQ(::mkfifo((scratch / "pipe").c_str(), 0600), 0);
-    const auto copied =
-        copy_file(scratch / "pipe", scratch / "copy", target_name::exact, durability::on_disk);
-    EXPECT_EQ(copied.failure, std::errc::not_supported);
-    EXPECT_FALSE(fs::exists(scratch / "copy"));
 }
 
 TEST_F(FileCopy, LeavesNoPartialFileWhenTheTargetCannotTakeIt) {
@@ -179,6 +173,34 @@ TEST_F(FileCopy, WritesUnderAnotherNameAndGivesTheCopyItsNameOnlyWhenWhole) {
             EXPECT_TRUE(fs::is_empty(folder)) << folder;
         }
     }
+}
+
+// A name that someone takes while the copy is written is passed over for the next free variant
+// of the name asked for, as if it had been taken before: "x (2).txt", not a variant of the
+// variant. The content comes from a pipe, so that the copy waits while the name is taken.
+TEST_F(FileCopy, PassesOverANameTakenWhileTheCopyIsWrittenForTheNextFreeOne) {
+    write_file(scratch / "x.txt", "first");
+    const HVS::unique_fd folder(::open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const HVS::unique_fd watch(inotify_init1(IN_CLOEXEC));
+    ASSERT_TRUE(folder.valid() && watch.valid());
+    ASSERT_GE(inotify_add_watch(watch.get(), scratch.path().c_str(), IN_CREATE), 0);
+    HVS::unique_fd reader, writer;
+    std::tie(reader, writer) = HVS::unique_fd::pipe();
+    std::thread taker([&] {
+        // The first file made is the copy's temporary one: its name is chosen by then.
+        alignas(inotify_event) char events[4096];
+        if (::read(watch.get(), events, sizeof events) <= 0) ADD_FAILURE() << "no event";
+        write_file(scratch / "x (1).txt", "taken meanwhile");
+        writer.reset();
+    });
+    const HVS::file_copy_result copied =
+        HVS::copy_open_file(reader.get(), 0644, folder.get(), scratch / "x.txt",
+                            target_name::first_free, durability::when_the_system_writes);
+    taker.join();
+    EXPECT_FALSE(copied.failure) << copied.failure.message();
+    EXPECT_EQ(copied.target, fs::path(scratch / "x (2).txt"));
+    EXPECT_EQ(read_file(scratch / "x (1).txt"), "taken meanwhile");
+    EXPECT_EQ(read_file(scratch / "x (2).txt"), "");
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <atomic>
 #include <boost/filesystem.hpp>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <iostream>
 #include <map>
 #include <random>
@@ -350,6 +352,57 @@ TEST_F(PathAttacks, FileChecksAndUploadsTellNothingOfWhatLiesOutside) {
             run_host({"local", "fs", "upload", path, base64_encode(cloud.url("/up"))});
         EXPECT_EQ(exit_code(upload.status), 1) << path << upload.err;
     }
+}
+
+// Opening a device or a pipe can act on it (a watchdog starts counting down), so what lies
+// outside the shares is never opened for use, not even to be refused afterwards. A write lease on
+// an outside file tells: any open of it for use breaks the lease.
+TEST_F(PathAttacks, NothingOutsideIsOpenedToBeSentOrCopied) {
+    LoopbackCloud cloud;
+    fs::create_symlink(outside + "/secret", music + "/leak");
+    fs::create_directories(music + "/tree");
+    fs::create_symlink(outside + "/secret", music + "/tree/leak");
+    // A broken lease is told with SIGIO, which would end the test.
+    struct ignored_sigio {
+        void (*before)(int) = std::signal(SIGIO, SIG_IGN);
+        ~ignored_sigio() { std::signal(SIGIO, before); }
+    } const ignored;
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+    } rows[] = {
+        {"fs upload, outside", {"local", "fs", "upload", outside + "/secret"}},
+        {"fs upload, through a link", {"local", "fs", "upload", music + "/out/secret"}},
+        {"copy of a link",
+         {"local", "pvl", "0",
+          document(
+              {{{"FSCp",
+                 "fs.cp",
+                 {{"file-or-folder", "leak"}, {"from-folder", music}, {"to-folder", photos}}}}})}},
+        {"copy of a folder holding a link",
+         {"local", "pvl", "0",
+          document(
+              {{{"FSCp",
+                 "fs.cp",
+                 {{"file-or-folder", "tree"}, {"from-folder", music}, {"to-folder", photos}}}}})}},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::string> args = row.args;
+        if (args[1] == "fs") args.push_back(base64_encode(cloud.url("/up")));
+        const int watched = ::open((outside + "/secret").c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(watched, 0);
+        if (::fcntl(watched, F_SETLEASE, F_WRLCK) != 0 && errno == EINVAL) {
+            ::close(watched);
+            GTEST_SKIP() << "the scratch folder's file system takes no lease";
+        }
+        ASSERT_EQ(::fcntl(watched, F_GETLEASE), F_WRLCK);
+        run_host(args);
+        EXPECT_EQ(::fcntl(watched, F_GETLEASE), F_WRLCK) << row.what;
+        ::close(watched);
+    }
+    EXPECT_EQ(cloud.request_count(), 0);
+    EXPECT_FALSE(fs::exists(photos + "/leak"));
+    EXPECT_FALSE(fs::exists(photos + "/tree/leak"));
 }
 
 TEST_F(PathAttacks, UploadsCreateNothingOutsideTheShares) {

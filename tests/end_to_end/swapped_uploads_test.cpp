@@ -130,7 +130,6 @@ class SwappedUploads : public ScratchRouterTest {
                             {"SWAP_PATH", victim},
                             {"SWAP_TARGET", outside},
                             {"SWAP_PROGRAM", program}});
-        if (every_look) environment.insert({"SWAP_EVERY_LOOK", "1"});
     }
 
     // No request that reached the cloud carried the outside file.
@@ -144,7 +143,6 @@ class SwappedUploads : public ScratchRouterTest {
     const std::string victim = music + "/victim";
     const std::string outside = router.path("outside");
     std::map<std::string, std::string> outside_before;
-    bool every_look = false;  // a look at an entry itself (lstat, fstatat) may swap too
     LoopbackCloud cloud;
 };
 
@@ -238,26 +236,35 @@ TEST_F(SwappedUploads, APartialFileIsRemovedOnlyFromTheFolderItWasMadeIn) {
     EXPECT_GT(swaps, 0);
 }
 
-// A file whose name is taken in the share gets its free name from the folder it is made in: a
-// look through the swapped path would find the name free outside, and the upload would try the
-// taken name again and again.
-TEST_F(SwappedUploads, AFileOfATakenNameTakesAFreeNameInTheFolderItIsMadeIn) {
+// A file uploaded under a name taken in the share gets the next free one, looked up in the folder
+// it is made in: the same name free in the folder swapped in must not have the upload try the
+// taken one again and again. An upload that never ends is killed after a minute, which only
+// that fault reaches.
+TEST_F(SwappedUploads, AFileUnderATakenNameGetsAFreeNameWhenItsFolderIsSwappedAtAnyLook) {
     const std::string body = part("name=\"path\"", victim + "/") +
-                             part("name=\"file\"; filename=\"kept\"", "new") + "--xyz--\r\n";
-    every_look = true;
+                             part("name=\"file\"; filename=\"taken\"", "new") + "--xyz--\r\n";
     int swaps = 0;
     for (int skip = 0;; ++skip) {
         lay_out_victim();
-        write_file(victim + "/kept", "the share's own");
-        const bool swapped = upload(body, "kept", skip);
+        write_file(victim + "/taken", "the share's own");
+        std::map<std::string, std::string> environment = {
+            {"CONTENT_TYPE", "multipart/form-data; boundary=xyz"},
+            {"CONTENT_LENGTH", std::to_string(body.size())}};
+        add_swap(environment, "taken", skip, "qvagentd");
+        environment["SWAP_EVERY_LOOK"] = "1";
+        HostProcess host("/usr/bin/timeout",
+                         {"--signal=KILL", "60", QVAGENT_BINARY_DIR "/platform/qvagentd", "upload"},
+                         environment);
+        host.write_input(body);
+        host.close_input();
+        host.read_outputs();
+        ASSERT_EQ(exit_code(host.wait_exit()), 0) << "swapped at look " << skip << host.err();
         ASSERT_EQ(tree_contents(outside), outside_before) << "swapped at look " << skip;
-        // Swapped before the folder was opened, the upload is refused; after, it lands there.
-        const std::string folder = swapped ? victim + ".away" : victim;
-        EXPECT_EQ(read_file(folder + "/kept"), "the share's own") << "swapped at look " << skip;
-        if (!swapped || fs::exists(folder + "/kept (1)")) {
-            EXPECT_EQ(read_file(folder + "/kept (1)"), "new") << "swapped at look " << skip;
+        if (!fs::is_directory(victim + ".away")) {
+            EXPECT_EQ(read_file(victim + "/taken (1)"), "new");
+            break;
         }
-        if (!swapped) break;
+        EXPECT_EQ(read_file(victim + ".away/taken"), "the share's own");
         ++swaps;
     }
     EXPECT_GT(swaps, 0);

@@ -354,7 +354,8 @@ ssize_t copy_file_range(int from, off64_t* from_offset, int to, off64_t* to_offs
 SENDFILE_LIKE(sendfile, off_t)
 SENDFILE_LIKE(sendfile64, off64_t)
 
-// The kernel's copy is reached through syscall() too, where the C library lacks its wrapper.
+// The kernel's copy and the rename that replaces nothing are reached through syscall() too, where
+// the C library lacks their wrappers.
 long syscall(long number, ...) {
     va_list arguments;
     va_start(arguments, number);
@@ -363,6 +364,9 @@ long syscall(long number, ...) {
     va_end(arguments);
 #ifdef SYS_copy_file_range
     if (number == SYS_copy_file_range && fails(f_copy_file_range)) return -1;
+#endif
+#ifdef SYS_renameat2
+    if (number == SYS_renameat2 && fails(f_renameat2)) return -1;
 #endif
     return NEXT("syscall", long (*)(long, ...))(number, a[0], a[1], a[2], a[3], a[4], a[5]);
 }
