@@ -31,7 +31,8 @@ bool opened_in_shares(int fd, share_check& shares) {
 }
 
 void copy_tree(int folder, const fs::path& entry, int into, const fs::path& target,
-               durability durable, share_check& shares, entry_copy_result& result) {
+               durability durable, share_check& shares, entry_copy_result& result,
+               copied_entries* noted) {
     switch (placement_of(entry, target)) {
         case placement::same:
             ++result.passed_over;
@@ -53,13 +54,13 @@ void copy_tree(int folder, const fs::path& entry, int into, const fs::path& targ
     }
     if (!opened_in_shares(source.get(), shares)) return refuse_source(entry, result);
     const folder_copy_result copied =
-        copy_open_folder(source.get(), entry, into, target, durable, shares);
+        copy_open_folder(source.get(), entry, into, target, durable, shares, noted);
     result.failed += copied.failed;
     if (copied.walked && copied.failed == 0) ++result.copied;
 }
 
 void copy_one_file(int folder, const fs::path& entry, int into, fs::path target, durability durable,
-                   share_check& shares, entry_copy_result& result) {
+                   share_check& shares, entry_copy_result& result, copied_entries* noted) {
     target = free_path_in(into, target, false);
     if (!shares.holds(target.parent_path().string())) {
         LOG(error) << "Cannot copy file - destionation path " << target.parent_path()
@@ -88,6 +89,7 @@ void copy_one_file(int folder, const fs::path& entry, int into, fs::path target,
     }
     if (!failure) {
         ++result.copied;
+        if (noted) noted->note(status);
         return;
     }
     LOG(error) << "Error copying files: " << failure.message();
@@ -127,13 +129,22 @@ void copy_entry(const std::string& source, const std::string& destination, const
 }  // namespace
 
 void copy_entry_at(int folder, const fs::path& entry, int into, const fs::path& target,
-                   durability durable, share_check& shares, entry_copy_result& result) {
-    struct stat status;
+                   durability durable, share_check& shares, entry_copy_result& result,
+                   copied_entries* noted) {
+    const std::string name = split_entry(entry.string()).name;
+    struct stat status, itself;
     // Gone since the look, or a link that leads nowhere: nothing to copy.
-    if (::fstatat(folder, split_entry(entry.string()).name.c_str(), &status, 0) != 0) return;
-    if (S_ISDIR(status.st_mode))
-        return copy_tree(folder, entry, into, target, durable, shares, result);
-    copy_one_file(folder, entry, into, target, durable, shares, result);
+    if (::fstatat(folder, name.c_str(), &status, 0) != 0) return;
+    const bool is_link = ::fstatat(folder, name.c_str(), &itself, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         S_ISLNK(itself.st_mode);
+    const entry_copy_result before = result;
+    if (S_ISDIR(status.st_mode)) {
+        copy_tree(folder, entry, into, target, durable, shares, result, noted);
+    } else {
+        copy_one_file(folder, entry, into, target, durable, shares, result, noted);
+    }
+    const bool whole = result.copied > before.copied && result.failed == before.failed;
+    if (noted && is_link && whole) noted->note(itself);
 }
 
 entry_copy_result copy_entries(const std::list<std::string>& names, const std::string& source,

@@ -7,6 +7,7 @@
 
 #include "device/file_copy.h"
 #include "device/share_check.h"
+#include "device/tree_removal.h"
 
 namespace HVS {
 
@@ -31,9 +32,12 @@ entry_copy_result copy_entries(const std::list<std::string>& names, const std::s
 /// both opened once and found in shares (`open_shared_folder`): the entry is reached from
 /// `folder` by its last name alone, and everything made is made in `into`, so that neither
 /// reaches elsewhere through a folder swapped since. A link as the entry is followed, and what it
-/// opens must lie in a share. Safe on any thread; throws as `copy_files` does.
+/// opens must lie in a share. With `noted`, what was copied whole is noted there as
+/// `copy_open_folder` notes it: the file copied as its open descriptor stood before it was read,
+/// a link as the entry as the link itself, one entry each. Safe on any thread; throws as
+/// `copy_files` does.
 void copy_entry_at(int folder, const boost::filesystem::path& entry, int into,
                    const boost::filesystem::path& target, durability durable, share_check& shares,
-                   entry_copy_result& result);
+                   entry_copy_result& result, copied_entries* noted = nullptr);
 
 }  // namespace HVS

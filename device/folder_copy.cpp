@@ -64,7 +64,8 @@ class walking_through {
 // walked again.
 class tree_copier {
   public:
-    tree_copier(durability durable, share_check& shares) : durable_(durable), shares_(shares) {}
+    tree_copier(durability durable, share_check& shares, copied_entries* noted)
+        : durable_(durable), shares_(shares), noted_(noted) {}
 
     bool copy_top(int source, const fs::path& source_path, int into, fs::path destination);
     int failed() const { return failed_; }
@@ -79,13 +80,17 @@ class tree_copier {
     bool copy_through_link(int folder, const std::string& name, const fs::path& entry, int into,
                            const fs::path& target);
     bool copy_subfolder(unique_fd source, const fs::path& entry, int into, const fs::path& target);
-    void copy_file(const unique_fd& source, const struct stat& status, const fs::path& entry,
+    bool copy_file(const unique_fd& source, const struct stat& status, const fs::path& entry,
                    int into, const fs::path& target);
     void leave_out(const fs::path& entry, const char* why);
     bool is_walked_or_made(int folder) const;
+    void note(const struct stat& status) {
+        if (noted_) noted_->note(status);
+    }
 
     durability durable_;
     share_check& shares_;
+    copied_entries* noted_;
     std::vector<folder_identity> walking_;
     std::set<folder_identity> made_;
     int failed_ = 0;
@@ -144,6 +149,8 @@ unique_fd tree_copier::make_folder(int into, const fs::path& destination) {
 bool tree_copier::walk(int source, const fs::path& source_path, int destination,
                        const fs::path& destination_path) {
     const walking_through inside(walking_, identity_of(source));
+    struct stat status;
+    if (::fstat(source, &status) == 0) note(status);
     std::vector<std::string> names;
     if (list_names(source, names)) throw failure_at("Cannot list the folder", source_path);
     for (const std::string& name : names) {
@@ -164,7 +171,12 @@ bool tree_copier::copy_entry(int folder, const std::string& name, const fs::path
         struct stat status;
         if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
             throw failure_at("Cannot look at", entry);
-        if (S_ISLNK(status.st_mode)) return copy_through_link(folder, name, entry, into, target);
+        if (S_ISLNK(status.st_mode)) {
+            const int failed_before = failed_;
+            const bool go_on = copy_through_link(folder, name, entry, into, target);
+            if (failed_ == failed_before) note(status);
+            return go_on;
+        }
         if (S_ISDIR(status.st_mode)) {
             unique_fd sub(::openat(folder, name.c_str(), folder_flags));
             if (sub.valid()) return copy_subfolder(std::move(sub), entry, into, target);
@@ -184,7 +196,7 @@ bool tree_copier::copy_entry(int folder, const std::string& name, const fs::path
             leave_out(entry, "an entry that changed while it was copied");
             return true;
         }
-        copy_file(file, status, entry, into, target);
+        if (copy_file(file, status, entry, into, target)) note(status);
     } catch (const fs::filesystem_error& failure) {
         LOG(error) << failure.what();
         ++failed_;
@@ -237,14 +249,15 @@ bool tree_copier::copy_subfolder(unique_fd source, const fs::path& entry, int in
     return copy_into(source.get(), entry, into, target);
 }
 
-void tree_copier::copy_file(const unique_fd& source, const struct stat& status,
+bool tree_copier::copy_file(const unique_fd& source, const struct stat& status,
                             const fs::path& entry, int into, const fs::path& target) {
     const file_copy_result copied =
         copy_open_file(source.get(), status.st_mode, into, target, target_name::exact, durable_);
-    if (!copied.failure) return;
+    if (!copied.failure) return true;
     LOG(error) << "Cannot copy " << entry << " to " << copied.target << ": "
                << copied.failure.message();
     ++failed_;
+    return false;
 }
 
 void tree_copier::leave_out(const fs::path& entry, const char* why) {
@@ -273,8 +286,8 @@ bool is_subfolder(fs::path a, fs::path b) { return placement_of(a, b) != placeme
 
 folder_copy_result copy_open_folder(int source, const fs::path& source_path, int into,
                                     const fs::path& destination, durability durable,
-                                    share_check& shares) {
-    tree_copier copier(durable, shares);
+                                    share_check& shares, copied_entries* noted) {
+    tree_copier copier(durable, shares, noted);
     folder_copy_result result;
     result.walked = copier.copy_top(source, source_path, into, destination);
     result.failed = copier.failed();

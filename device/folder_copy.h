@@ -5,6 +5,7 @@
 
 #include "device/file_copy.h"
 #include "device/share_check.h"
+#include "device/tree_removal.h"
 
 namespace HVS {
 
@@ -50,9 +51,12 @@ folder_copy_result copy_folder_recursive(const boost::filesystem::path& source,
 /// rolled back. With `durability::on_disk` every file and folder made is on the disk before the
 /// call returns, but for the new name in `into`, which the caller flushes. Failing to read the
 /// listing of `source` itself throws `boost::filesystem::filesystem_error`; any other failure is
-/// a record and a count.
+/// a record and a count. With `noted`, every source folder walked, every file copied whole (as
+/// its open descriptor stood before it was read) and every link followed and copied whole (the
+/// link itself) is noted there, one entry each.
 folder_copy_result copy_open_folder(int source, const boost::filesystem::path& source_path,
                                     int into, const boost::filesystem::path& destination,
-                                    durability durable, share_check& shares);
+                                    durability durable, share_check& shares,
+                                    copied_entries* noted = nullptr);
 
 }  // namespace HVS

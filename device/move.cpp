@@ -25,18 +25,24 @@ enum class step { done, failed, stop };
 // source is then removed from that same folder, never through its path: a folder swapped for a
 // link since then can neither bring in what lies outside nor have it removed.
 // The stick may be pulled the moment we answer, so the copy is on disk before the source goes.
+// Only what the copy took, unchanged since, is removed: a file added or written meanwhile by
+// someone else stays where it was, and the move fails.
 bool move_by_copy(int folder, const fs::path& entry, int into, const fs::path& target,
                   share_check& shares) {
     entry_copy_result copied;
-    copy_entry_at(folder, entry, into, target, durability::on_disk, shares, copied);
+    copied_entries noted;
+    copy_entry_at(folder, entry, into, target, durability::on_disk, shares, copied, &noted);
     // A dangling link has nothing to copy: it is passed over, and must not then be removed.
     if (copied.refused || copied.copied != 1 || copied.failed > 0) return false;
     if (::fsync(into) != 0) {
         LOG(error) << "Cannot put the copy of " << entry << " on the disk; the source stays";
         return false;
     }
-    const std::error_code removed = remove_entry_at(folder, split_entry(entry.string()).name);
-    if (removed)
+    const std::error_code removed =
+        remove_copied_entry_at(folder, split_entry(entry.string()).name, noted, entry.string());
+    if (removed == std::errc::directory_not_empty) {
+        LOG(error) << "Moved a copy of " << entry << "; what changed meanwhile stays there";
+    } else if (removed)
         LOG(error) << "Cannot remove " << entry << " after its copy: " << removed.message();
     return !removed;
 }
