@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 
 #include "device/run_tool.h"
 
@@ -97,7 +99,10 @@ bool readable_before(int fd, const launch& how, const timespec& deadline) {
         const timespec left = time_left(deadline);
         if (is_zero(left)) return false;
         pollfd wanted{fd, POLLIN, 0};
-        const long long milliseconds = left.tv_sec * 1000LL + left.tv_nsec / 1000000 + 1;
+        // A limit of weeks (a large file at the floor speed) is more than poll takes at once.
+        const long long milliseconds =
+            std::min(left.tv_sec * 1000LL + left.tv_nsec / 1000000 + 1,
+                     static_cast<long long>(std::numeric_limits<int>::max()));
         const int ready = poll(&wanted, 1, static_cast<int>(milliseconds));
         if (ready > 0) return true;
         if (ready < 0 && errno != EINTR) return true;  // the read tells what is wrong
