@@ -10,19 +10,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <boost/filesystem.hpp>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <iostream>
 #include <map>
-#include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/base64.h"
+#include "folder_swapper.h"
 #include "host_process.h"
 #include "swapping_library.h"
 #include "tests/support/file_contents.h"
@@ -657,56 +655,6 @@ TEST_F(SwappedFolders, AFolderCopyBringsNothingInThroughASwappedSubFolderAtAnyLo
         }
     }
 }
-
-// How long a racing thread swaps a folder for a link while one operation runs again and again.
-// The faults it finds showed within a few dozen runs; a longer race is run by hand.
-constexpr std::chrono::seconds race_duration{3};
-
-// Swaps a folder with a link to another folder on a thread of its own, over and over, each swap
-// one atomic exchange of the folder's name and the name `link` (on the same file system, outside
-// what the operation walks), until it is stopped: what an attacker with write access to a share
-// does while the agent works there. The folder is itself again when it stops.
-class FolderSwapper {
-  public:
-    FolderSwapper(const std::string& folder, const std::string& target, const std::string& link)
-        : folder_(folder), link_(link) {
-        fs::create_symlink(target, link_);
-        racer_ = std::thread([this] {
-            std::minstd_rand engine(std::random_device{}());
-            std::uniform_int_distribution<int> hold_us(0, 2000);
-            while (!stop_) {
-                if (::renameat2(AT_FDCWD, folder_.c_str(), AT_FDCWD, link_.c_str(),
-                                RENAME_EXCHANGE) != 0) {
-                    failed_ = true;
-                    return;
-                }
-                // Each state lasts a moment of its own length, so that the swaps fall at every
-                // point of the operation's course, not only between two of its system calls.
-                std::this_thread::sleep_for(std::chrono::microseconds(hold_us(engine)));
-            }
-        });
-    }
-    ~FolderSwapper() { stop(); }
-    FolderSwapper(const FolderSwapper&) = delete;
-    FolderSwapper& operator=(const FolderSwapper&) = delete;
-
-    /// False when an exchange failed, so that the race did not happen.
-    bool stop() {
-        if (racer_.joinable()) {
-            stop_ = true;
-            racer_.join();
-            if (fs::is_symlink(folder_))
-                ::renameat2(AT_FDCWD, folder_.c_str(), AT_FDCWD, link_.c_str(), RENAME_EXCHANGE);
-            fs::remove(link_);
-        }
-        return !failed_;
-    }
-
-  private:
-    std::string folder_, link_;
-    std::atomic<bool> stop_{false}, failed_{false};
-    std::thread racer_;
-};
 
 class RacedFolders : public PathAttacks {
   protected:
