@@ -102,20 +102,38 @@ std::optional<HVS::new_file> create_upload_file(const std::string& folder,
 
 void make_emptyfolder(const std::string& folder) {
     HVS::share_check shares;
+    const fs::path wanted = without_final_slash(folder);
+    if (!shares.holds(wanted.string()) ||
+        !recuresive_create_directory(wanted.parent_path(), shares)) {
+        LOG(error) << "Cannot make empty folder - has no permissions!";
+        return;
+    }
+    // The free name is looked for, and the folder made, in the parent as it was opened and found
+    // in a share, so that a parent swapped for a link meanwhile neither puts the folder outside
+    // nor tells by its name what lies there.
+    const HVS::folder_and_name place = HVS::split_entry(wanted.string());
+    std::error_code opening = std::make_error_code(std::errc::invalid_argument);
+    HVS::unique_fd parent;
+    if (HVS::is_plain_name(place.name))
+        parent = HVS::open_shared_folder(place.folder, shares, opening);
+    if (opening == std::errc::permission_denied) {
+        LOG(error) << "Cannot make empty folder - has no permissions!";
+        return;
+    }
+    if (!parent.valid()) {
+        throw fs::filesystem_error(
+            "Cannot make empty folder", wanted,
+            boost::system::error_code(opening.value(), boost::system::generic_category()));
+    }
     for (;;) {
-        const fs::path target = without_final_slash(HVS::get_not_exist_path(folder, true).string());
-        if (!shares.holds(target.string()) ||
-            !recuresive_create_directory(target.parent_path(), shares)) {
+        const fs::path target = HVS::free_path_in(parent.get(), wanted, true);
+        if (!shares.holds(target.string())) {
             LOG(error) << "Cannot make empty folder - has no permissions!";
             return;
         }
         boost::system::error_code failure;
-        if (make_folder_in_opened_parent(target, shares, failure)) {
+        if (HVS::create_new_folder_at(parent.get(), target.filename().string(), failure)) {
             LOG(debug) << "creating directory: " << target;
-            return;
-        }
-        if (failure == boost::system::errc::permission_denied) {
-            LOG(error) << "Cannot make empty folder - has no permissions!";
             return;
         }
         if (failure && failure != boost::system::errc::file_exists)

@@ -6,7 +6,8 @@
 // the requester's own rights are settled before a command gets here. Entry names are joined to
 // their folder by `join`; a name that comes out at or above its folder ("", ".", "x/..", "..") or
 // holds a NUL byte is refused like a path outside the shares. Nothing existing is ever replaced:
-// copies and moves take a free name (`get_not_exist_path`), and a rename onto a taken name fails.
+// copies and moves take a free name (the scheme of `get_not_exist_path`, looked for in the opened
+// destination folder), and a rename onto a taken name fails.
 // A rename, a removal, a copy, a move and a new folder act in their folders as they were opened
 // and found in a share (`open_shared_folder`) and reach what lies below only relative to those
 // folders; a removal never follows a link in the tree it removes, and a copy follows one only to
@@ -57,11 +58,11 @@ int copy_files(const std::list<std::string>& names, const std::string& source,
 /// Moves each entry of `names` in `source` into `destination` under a free name (the file scheme,
 /// also for folders). Between volumes the entry is copied from its folder as it was opened,
 /// flushed to the disk and only then removed from that same folder; when the copy is not whole
-/// the source stays and what was copied stays too. False
-/// when a folder lies outside the shares or is missing, and false at once for a place outside
-/// the shares, an entry that is or holds a share's folder, or a failed rename
-/// (nothing is replaced: a name taken meanwhile fails it). False also, after the other names,
-/// when an entry could not be moved between volumes. True otherwise.
+/// the source stays and what was copied stays too. False when a folder lies outside the shares
+/// or is missing, and false at once for a place outside the shares, an entry that is or holds a
+/// share's folder, or a failed rename (nothing is replaced: a name taken meanwhile passes to the
+/// next free one). False also, after the other names, when an entry could not be moved between
+/// volumes. True otherwise.
 bool move_files(const std::list<std::string>& names, const std::string& source,
                 const std::string& destination);
 

@@ -99,7 +99,7 @@ class tree_copier {
 bool tree_copier::copy_top(int source, const fs::path& source_path, int into,
                            fs::path destination) {
     try {
-        destination = get_not_exist_path(destination, true);
+        destination = free_path_in(into, destination, true);
         LOG(trace) << "newPath can be " << destination;
         if (!shares_.holds(destination.parent_path().string())) {
             LOG(error) << "Cannot copy file - destionation path " << destination.parent_path()

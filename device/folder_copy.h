@@ -38,10 +38,11 @@ folder_copy_result copy_folder_recursive(const boost::filesystem::path& source,
 
 /// Copies the open folder `source` (opened at `source_path`, found in a share) into a new folder
 /// in the open folder `into` (opened at the folder of `destination`, found in a share), named
-/// `destination` or its first free variant. The destination's folder must pass the share test
-/// of `shares` by its path too. The tree is walked from open folders down, each sub-folder
-/// opened relative to its parent without following a link, and every folder made is made and
-/// entered the same way, so that a folder swapped for a link meanwhile carries nothing in or out.
+/// `destination` or its first free variant there (looked for in `into`, not through the path).
+/// The destination's folder must pass the share test of `shares` by its path too. The tree is
+/// walked from open folders down, each sub-folder opened relative to its parent without
+/// following a link, and every folder made is made and entered the same way, so that a folder
+/// swapped for a link meanwhile carries nothing in or out.
 /// Entries whose names begin with "." are copied too. A link in the tree is followed only where
 /// it really opens within the shares; a link leading out of them, a folder that would copy the
 /// tree into itself or round a loop, an entry that changed its kind while it was copied, and

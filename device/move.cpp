@@ -47,13 +47,25 @@ bool move_by_copy(int folder, const fs::path& entry, int into, const fs::path& t
     return !removed;
 }
 
+// Renames `name` of `folder` to the first free variant of `wanted` in `into`, looked for in that
+// open folder and not through the path; a name taken meanwhile passes to the next one.
+std::error_code rename_to_free_name(int folder, const std::string& name, int into,
+                                    const fs::path& wanted) {
+    for (;;) {
+        const std::string target = split_entry(free_path_in(into, wanted, false).string()).name;
+        const std::error_code failure =
+            rename_no_replace_at(place_in{folder, name.c_str()}, place_in{into, target.c_str()});
+        if (failure != std::errc::file_exists) return failure;
+    }
+}
+
 // Renames in the two folders as they were opened and found in shares, so that a folder on the
-// way swapped for a link since the share tests carries nothing in or out of the shares; between
-// volumes, copies and removes from the same two folders.
-step carry(const fs::path& entry, const fs::path& target, const fs::path& copy_target,
-           share_check& shares) {
+// way swapped for a link since the share tests carries nothing in or out of the shares, and the
+// free name is looked for in the opened target folder; between volumes, copies and removes from
+// the same two folders.
+step carry(const fs::path& entry, const fs::path& wanted, share_check& shares) {
     const folder_and_name from = split_entry(entry.string());
-    const folder_and_name to = split_entry(target.string());
+    const folder_and_name to = split_entry(wanted.string());
     std::error_code failure = std::make_error_code(std::errc::invalid_argument);
     unique_fd from_folder, to_folder;
     if (is_plain_name(from.name) && is_plain_name(to.name)) {
@@ -61,13 +73,16 @@ step carry(const fs::path& entry, const fs::path& target, const fs::path& copy_t
         if (from_folder.valid()) to_folder = open_shared_folder(to.folder, shares, failure);
     }
     if (to_folder.valid()) {
-        failure = rename_no_replace_at(place_in{from_folder.get(), from.name.c_str()},
-                                       place_in{to_folder.get(), to.name.c_str()});
+        try {
+            failure = rename_to_free_name(from_folder.get(), from.name, to_folder.get(), wanted);
+        } catch (const fs::filesystem_error& looking) {
+            failure.assign(looking.code().value(), std::generic_category());
+        }
     }
     if (!failure) return step::done;
     if (failure == std::errc::cross_device_link) {
         LOG(debug) << "Cannot 'rename' - file is on another share";
-        if (move_by_copy(from_folder.get(), entry, to_folder.get(), copy_target, shares))
+        if (move_by_copy(from_folder.get(), entry, to_folder.get(), wanted, shares))
             return step::done;
         LOG(error) << "Cannot move " << entry << " to another volume whole; it stays";
         return step::failed;
@@ -92,13 +107,13 @@ step move_entry(const std::string& name, const std::string& source, const std::s
                    << " is or holds a share's folder";
         return step::stop;
     }
-    const fs::path target = get_not_exist_path(join(destination, name), false);
-    if (!shares.holds(target.parent_path().string())) {
-        LOG(error) << "Cannot move file - destionation path " << target.parent_path()
+    const fs::path wanted = join(destination, name);
+    if (!shares.holds(wanted.parent_path().string())) {
+        LOG(error) << "Cannot move file - destionation path " << wanted.parent_path()
                    << " has no read permissions";
         return step::stop;
     }
-    return carry(*entry, target, join(destination, name), shares);
+    return carry(*entry, wanted, shares);
 }
 
 }  // namespace

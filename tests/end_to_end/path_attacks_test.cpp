@@ -741,4 +741,45 @@ TEST_F(RacedFolders, AFolderCopyBringsNothingInWhileASubFolderIsSwapped) {
     std::cout << runs << " copies raced, " << whole << " of them whole\n";
 }
 
+// The free name of a copy or move is looked for in the destination folder as it was opened: a
+// name taken only in the folder outside never sends the entry to a numbered name, which would tell
+// the share user what lies there.
+TEST_F(RacedFolders, ANameTakenOnlyOutsideNeverGivesTheEntryAnotherName) {
+    const std::string victim = music + "/victim", source = music + "/source";
+    fs::create_directories(victim);
+    fs::create_directories(source);
+    const int held = ::open(victim.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    const std::string real = "/proc/self/fd/" + std::to_string(held);  // never the link
+    const struct {
+        const char* name;  // taken outside: a folder, then a file
+        std::string method;
+    } rows[] = {{"dir", "fs.cp"}, {"secret", "fs.mv"}};
+    for (const auto& row : rows) {
+        int arrived = 0;
+        const int runs = race(
+            victim,
+            {{row.method == "fs.cp" ? "FSCp" : "FSMv",
+              row.method,
+              {{"file-or-folder", row.name}, {"from-folder", source}, {"to-folder", victim}}}},
+            [&](int) {
+                empty_folder(real);
+                if (!fs::exists(source + "/" + row.name)) {
+                    if (row.method == "fs.cp")
+                        fs::create_directory(source + "/" + row.name);
+                    else
+                        write_file(source + "/" + row.name, "the share's own");
+                }
+            },
+            [&](int run) {
+                for (const auto& [name, content] : tree_contents(real)) {
+                    EXPECT_EQ(name, row.name) << row.method << " at run " << run;
+                    ++arrived;
+                }
+            });
+        std::cout << row.method << ": " << runs << " runs raced, " << arrived << " arrived\n";
+    }
+    ::close(held);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // link to a folder outside the shares: at each look at a name in turn (the swapping library), and
 // at any moment (a racing thread). Nothing is made outside, and nothing from outside is sent.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -10,9 +11,11 @@
 #include <boost/filesystem.hpp>
 #include <cerrno>
 #include <chrono>
+#include <iostream>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/base64.h"
 #include "host_process.h"
@@ -203,6 +206,39 @@ TEST_F(SwappedUploads, NoFolderIsMadeOutsideWhileAParentIsSwappedAtAnyMoment) {
         }
         EXPECT_EQ(tree_contents(outside), outside_before) << row.what << " after " << runs;
     }
+}
+
+// An empty folder's free name is looked for in its parent as that was opened: a name taken only
+// in the folder outside never gives it a numbered name, which would tell what lies there.
+TEST_F(SwappedUploads, ANameTakenOnlyOutsideNeverGivesAnEmptyFolderAnotherName) {
+    write_file(outside + "/elsewhere", "outside's own");
+    outside_before = tree_contents(outside);
+    const int held = ::open(victim.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    const std::string real = "/proc/self/fd/" + std::to_string(held);  // never the link
+    const std::string body = part("name=\"emptyfolder\"", victim + "/elsewhere") + "--xyz--\r\n";
+    int runs = 0, made = 0;
+    std::vector<std::string> misnamed;
+    {
+        const SwapRace swapping(victim, outside);
+        runs = race([&] {
+            upload(body);
+            for (const auto& [name, kind] : tree_contents(real)) {
+                if (name == "secret") continue;  // the share's own file
+                if (name == "elsewhere")
+                    ++made;
+                else
+                    misnamed.push_back(name);
+                ::unlinkat(held, name.c_str(), AT_REMOVEDIR);
+            }
+        });
+        EXPECT_GT(swapping.swaps, 0);
+    }
+    ::close(held);
+    EXPECT_TRUE(misnamed.empty()) << misnamed.size() << " of " << runs << " runs, first "
+                                  << misnamed.front();
+    EXPECT_EQ(tree_contents(outside), outside_before);
+    std::cout << runs << " uploads raced, " << made << " made the folder\n";
 }
 
 // A write that the file-size limit refuses leaves a partial file, which is removed: from the
