@@ -6,6 +6,7 @@
 #include "CmdHandlers/command_arguments.h"
 #include "CmdHandlers/sys_operations.h"
 #include "CmdHandlers/token_creation.h"
+#include "CmdHandlers/token_folder.h"
 #include "core/Log.h"
 #include "device/local_access.h"
 #include "device/run_tool.h"
@@ -35,6 +36,7 @@ void init_local_session(Transaction& transaction, const command_arguments& argum
     // The local side refuses a page from an origin it was not told of: such a session is of no
     // use, and goes again.
     if (session && !HVS::set_porvik_allow_origin()) {
+        const auto lock = token_folder_lock::acquire();  // as every use of a session holds it
         Token::RemoveToken(*session);
         transaction.setCode(CODE_FAILED);
         result = "failure";

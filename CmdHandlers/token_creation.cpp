@@ -54,7 +54,8 @@ bool create_timestamp_list(const std::string& name) {
         bip::permissions mode(0644);
         bip::managed_shared_memory memory(bip::create_only, unfinished.c_str(), token_segment_size,
                                           nullptr, mode);
-        memory.construct<timestamp_list>(timestamp_list_name)(memory.get_segment_manager());
+        memory.construct<timestamp_list>(timestamp_list_name)(memory.get_segment_manager())
+            ->reserve(timestamp_list_room);
         if (::rename(segment_file(unfinished).c_str(), segment_file(name).c_str()) != 0) {
             throw std::system_error(errno, std::generic_category(), "cannot rename it into place");
         }

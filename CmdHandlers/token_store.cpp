@@ -4,6 +4,7 @@
 #include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <exception>
+#include <stdexcept>
 
 #include "CmdHandlers/timestamp_list.h"
 #include "CmdHandlers/token_names.h"
@@ -42,18 +43,35 @@ void Token::set_new_timestamp(std::uint64_t ts) {
     last_timestamp = ts;
 }
 
+// Every use of a segment holds the token folder's lock, so the segment's own lock can be taken
+// only by a process that died holding it, and then it stays taken for ever: a check that waited
+// for it would hold the folder's lock, and with it every later check, for good. Such a session is
+// passed over, and proves nothing again.
 timestamp_list* Token::get_token_vector() {
     if (!segment) return nullptr;
+    timestamp_list* list = nullptr;
+    auto find = [&] { list = segment->memory.find<timestamp_list>(timestamp_list_name).first; };
     try {
-        return segment->memory.find<timestamp_list>(timestamp_list_name).first;
+        if (!segment->memory.try_atomic_func(find)) {
+            LOG(error) << "The session " << segment_name()
+                       << " is locked by a process that ended; it is passed over";
+            return nullptr;
+        }
     } catch (const std::exception&) {
         LOG(error) << "cannot load token vector with name " << segment_name();
         return nullptr;
     }
+    return list;
 }
 
 void Token::add_timestamp_to_list(std::uint64_t ts) {
-    if (auto* list = get_token_vector()) list->push_back(ts);
+    auto* list = get_token_vector();
+    if (!list) return;
+    // Only a list made with less room, by an earlier version, grows.
+    if (list->size() == list->capacity() && list->capacity() >= timestamp_list_room) {
+        throw bip::bad_alloc();
+    }
+    list->push_back(ts);
 }
 
 bool Token::check_if_present(std::uint64_t ts) {
@@ -88,7 +106,11 @@ void Token::RemoveToken(const boost::filesystem::path& path) {
     const std::string name = session_segment_name(path);
     try {
         bip::managed_shared_memory memory(bip::open_only, name.c_str());
-        memory.destroy<timestamp_list>(timestamp_list_name);
+        // Not waited for: its lock can only be held by a process that died holding it.
+        auto destroy = [&] { memory.destroy<timestamp_list>(timestamp_list_name); };
+        if (!memory.try_atomic_func(destroy)) {
+            throw std::runtime_error("locked by a process that ended");
+        }
         LOG(debug) << "successfully deleted token vector";
     } catch (const std::exception&) {
         LOG(error) << "Error while deleting token vector with name " << name;

@@ -9,8 +9,10 @@
 // one day after its creation.
 //
 // Threads and processes: any number may create sessions and validate requests at once. Every
-// validation and creation holds an exclusive lock on the token folder while it works, so the
-// operations on one session never interleave; the kernel drops the lock of a holder that dies.
+// validation, creation and removal holds an exclusive lock on the token folder while it works, so
+// the operations on one session never interleave; the kernel drops the lock of a holder that
+// dies. A session whose segment was left locked by a process that died is passed over by every
+// check.
 // The folder must be a real folder of the agent's own user that nobody else may write; any other
 // folder is refused.
 
@@ -39,8 +41,8 @@ class Token {
     static bool CreateToken(const std::string& user, const std::string& token);
 
     /// Removes the session of the token file `path`: its list, its segment and its file. A
-    /// file that cannot be read or whose segment is gone is still removed. A file that cannot
-    /// be removed throws a filesystem error.
+    /// file that cannot be read or whose segment is gone or locked is still removed. A file that
+    /// cannot be removed throws a filesystem error. Call it holding the token folder's lock.
     static void RemoveToken(const boost::filesystem::path& path);
 
     /// Reads the token file and opens its segment. A file that cannot be read leaves `secret` and
@@ -59,9 +61,11 @@ class Token {
 
     /// Renames the file to end in `ts`; on failure logs and keeps the old name and timestamp.
     void set_new_timestamp(std::uint64_t ts);
-    /// The accepted timestamps inside the segment; null without segment or list.
+    /// The accepted timestamps inside the segment; null without segment or list, or when the
+    /// segment's lock is taken (by a process that died holding it, as every use holds the
+    /// folder's lock): it is not waited for.
     timestamp_list* get_token_vector();
-    /// Appends `ts`; throws boost::interprocess::bad_alloc when the segment is full.
+    /// Appends `ts`; throws boost::interprocess::bad_alloc when the list's room is full.
     void add_timestamp_to_list(std::uint64_t ts);
     bool check_if_present(std::uint64_t ts);
     /// Drops the entries that `delete_timestamp` names, keeping the order of the rest.

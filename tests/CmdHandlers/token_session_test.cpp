@@ -8,6 +8,7 @@
 #include <boost/filesystem/fstream.hpp>
 #include <sstream>
 
+#include "CmdHandlers/timestamp_list.h"
 #include "CmdHandlers/token_names.h"
 #include "tests/CmdHandlers/token_sessions.h"
 #include "tests/support/log_capture.h"
@@ -45,6 +46,22 @@ TEST_F(Sessions, CreatedSessionHoldsTokenAndUserForItsOwnerOnly) {
     EXPECT_EQ(get_last_timestamp(file), 0u);
     EXPECT_LE(get_local_timestamp() - get_creating_timestamp(file), 2u);
     EXPECT_TRUE(segment_exists(file));
+}
+
+// A session made now has room for its whole list from the start, so that no check ever grows it
+// (growing takes the segment's allocation lock); once the room is full, an append is refused.
+TEST_F(Sessions, KeepTheirListInTheRoomMadeAtTheStartAndRefuseAnAppendBeyondIt) {
+    ASSERT_TRUE(Token::CreateToken("alice", "s3cret"));
+    Token session(folder() / entries().front());
+    const timestamp_list* list = session.get_token_vector();
+    ASSERT_NE(list, nullptr);
+    const std::size_t room = list->capacity();
+    EXPECT_GE(room, timestamp_list_room);
+    for (std::uint64_t ts = 1; ts <= room; ++ts) session.add_timestamp_to_list(ts);
+    EXPECT_EQ(list->capacity(), room);
+    EXPECT_THROW(session.add_timestamp_to_list(room + 1), boost::interprocess::bad_alloc);
+    EXPECT_EQ(list->size(), room);
+    EXPECT_TRUE(session.check_if_present(room));
 }
 
 TEST_F(Sessions, AcceptsEachRequestOnceAndMovesTheSessionForward) {

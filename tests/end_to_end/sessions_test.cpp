@@ -5,8 +5,10 @@
 #include <qvagent/Token.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <boost/filesystem.hpp>
+#include <boost/interprocess/managed_shared_memory.hpp>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -144,6 +146,54 @@ TEST_F(KilledSessionCreator, LeavesEveryLaterCheckAnsweringAndNewSessionsWorking
     }
     ASSERT_EQ(exit_code(open_session("new", {}).status), 0);
     EXPECT_EQ(check("new").out, "bob\n");
+}
+
+// The same sessions and checks, with a check killed while it held a session's own lock.
+class KilledSessionCheck : public KilledSessionCreator {};
+
+// A process killed while it held a session segment's lock, as the out-of-memory killer may end a
+// check, leaves that lock taken for good. Later checks pass over that session instead of waiting
+// for it: the other sessions go on proving requests, new ones open, and it can be removed.
+TEST_F(KilledSessionCheck, LeavesTheSessionItLockedPassedOverAndTheOthersAnswering) {
+    namespace bip = boost::interprocess;
+    ASSERT_EQ(exit_code(open_session("locked", {}).status), 0);
+    ASSERT_EQ(token_files().size(), 1u);
+    const std::string file = *token_files().begin();
+    const std::string segment = file.substr(0, file.rfind('_'));
+    ASSERT_EQ(exit_code(open_session("other", {}).status), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        bip::managed_shared_memory memory(bip::open_only, segment.c_str());
+        auto die_holding_the_lock = [] { ::raise(SIGKILL); };
+        memory.atomic_func(die_holding_the_lock);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    const HostRun locked = check("locked");
+    EXPECT_EQ(exit_code(locked.status), 1) << "status " << locked.status << ": " << locked.err;
+    EXPECT_EQ(locked.out, "");
+    EXPECT_EQ(check("other").out, "bob\n");
+    ASSERT_EQ(exit_code(open_session("new", {}).status), 0);
+    EXPECT_EQ(check("new").out, "bob\n");
+
+    // Removed in a child under an alarm, so that a removal that waits for the lock ends.
+    const pid_t remover = fork();
+    if (remover == 0) {
+        ::alarm(60);
+        Token::RemoveToken(folder() / file);
+        _exit(0);
+    }
+    ASSERT_EQ(waitpid(remover, &status, 0), remover);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the removal did not end";
+    EXPECT_FALSE(boost::filesystem::exists(folder() / file));
+    EXPECT_FALSE(boost::filesystem::exists("/dev/shm/" + segment));
+    if (boost::filesystem::exists(folder() / file)) {  // so that the fixture's removal ends
+        boost::filesystem::remove(folder() / file);
+        bip::shared_memory_object::remove(segment.c_str());
+    }
 }
 
 }  // namespace
