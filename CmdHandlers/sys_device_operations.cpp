@@ -36,7 +36,8 @@ void init_local_session(Transaction& transaction, const command_arguments& argum
     // The local side refuses a page from an origin it was not told of: such a session is of no
     // use, and goes again.
     if (session && !HVS::set_porvik_allow_origin()) {
-        const auto lock = token_folder_lock::acquire();  // as every use of a session holds it
+        // Held as by every use of a session; the session goes even when the lock cannot be had.
+        const auto lock = token_folder_lock::acquire();
         Token::RemoveToken(*session);
         transaction.setCode(CODE_FAILED);
         result = "failure";

@@ -21,9 +21,9 @@ inline std::string segment_file(const std::string& name) { return "/dev/shm/" + 
 inline std::string unfinished_segment_name(const std::string& name) { return name + ".part"; }
 constexpr std::size_t token_segment_size = 65536;
 
-/// The entries a list is given room for when its segment is made: about as many as the segment
-/// holds. A list with that room never grows: growing takes the segment's allocation lock, which
-/// a process killed while it held it would leave taken for good.
+/// The entries a list is given room for when its segment is made, and the most it ever holds:
+/// about as many as the segment holds. A list with that room never grows: growing takes the
+/// segment's allocation lock, which a process killed while it held it would leave taken for good.
 constexpr std::size_t timestamp_list_room = (token_segment_size - 4096) / sizeof(std::uint64_t);
 
 using timestamp_allocator =

@@ -67,10 +67,8 @@ timestamp_list* Token::get_token_vector() {
 void Token::add_timestamp_to_list(std::uint64_t ts) {
     auto* list = get_token_vector();
     if (!list) return;
-    // Only a list made with less room, by an earlier version, grows.
-    if (list->size() == list->capacity() && list->capacity() >= timestamp_list_room) {
-        throw bip::bad_alloc();
-    }
+    // A list made with less room, by an earlier version, grows to it; none grows beyond it.
+    if (list->size() >= timestamp_list_room) throw bip::bad_alloc();
     list->push_back(ts);
 }
 

@@ -30,24 +30,57 @@ fs::path without_final_slash(std::string text) {
     return text;
 }
 
+// The folder of a path as it was opened and found in a share, and the path's name in it.
+struct place_in_share {
+    HVS::unique_fd folder;
+    std::string name;
+};
+
+// Not valid, with `failure` set, when the name of `path` is no plain name or its folder cannot be
+// opened in a share (`permission_denied` for one that opened outside).
+place_in_share open_parent_in_share(const fs::path& path, HVS::share_check& shares,
+                                    boost::system::error_code& failure) {
+    const HVS::folder_and_name place = HVS::split_entry(path.string());
+    if (!HVS::is_plain_name(place.name)) {
+        failure = boost::system::errc::make_error_code(boost::system::errc::invalid_argument);
+        return {};
+    }
+    std::error_code opening;
+    place_in_share opened{HVS::open_shared_folder(place.folder, shares, opening), place.name};
+    if (!opened.folder.valid()) failure.assign(opening.value(), boost::system::generic_category());
+    return opened;
+}
+
 // Makes the one folder `path` in its parent as that was opened and found in a share: a folder on
 // the way swapped for a link after the share test cannot put the new folder outside the shares.
 // True when made; false with `failure` clear when a folder is there already, and false with
 // `failure` set when it cannot be made (`permission_denied` for a parent that opened outside).
 bool make_folder_in_opened_parent(const fs::path& path, HVS::share_check& shares,
                                   boost::system::error_code& failure) {
-    const HVS::folder_and_name place = HVS::split_entry(path.string());
-    if (!HVS::is_plain_name(place.name)) {
-        failure = boost::system::errc::make_error_code(boost::system::errc::invalid_argument);
-        return false;
+    const place_in_share parent = open_parent_in_share(path, shares, failure);
+    return parent.folder.valid() &&
+           HVS::create_new_folder_at(parent.folder.get(), parent.name, failure);
+}
+
+// Makes the folder `wanted`, or its first free variant, in `parent`, the folder of `wanted` as it
+// was opened and found in a share, where the free name is looked for too: a parent swapped for a
+// link meanwhile neither puts the folder outside nor tells by its name what lies there.
+void make_folder_at_free_name(int parent, const fs::path& wanted, HVS::share_check& shares) {
+    for (;;) {
+        const fs::path target = HVS::free_path_in(parent, wanted, true);
+        if (!shares.holds(target.string())) {
+            LOG(error) << "Cannot make empty folder - has no permissions!";
+            return;
+        }
+        boost::system::error_code failure;
+        if (HVS::create_new_folder_at(parent, target.filename().string(), failure)) {
+            LOG(debug) << "creating directory: " << target;
+            return;
+        }
+        if (failure && failure != boost::system::errc::file_exists)
+            throw fs::filesystem_error("Cannot make empty folder", target, failure);
+        // Taken by a concurrent creator since the name was chosen: the next free one.
     }
-    std::error_code opening;
-    const HVS::unique_fd parent = HVS::open_shared_folder(place.folder, shares, opening);
-    if (!parent.valid()) {
-        failure.assign(opening.value(), boost::system::generic_category());
-        return false;
-    }
-    return HVS::create_new_folder_at(parent.get(), place.name, failure);
 }
 
 }  // namespace
@@ -108,38 +141,15 @@ void make_emptyfolder(const std::string& folder) {
         LOG(error) << "Cannot make empty folder - has no permissions!";
         return;
     }
-    // The free name is looked for, and the folder made, in the parent as it was opened and found
-    // in a share, so that a parent swapped for a link meanwhile neither puts the folder outside
-    // nor tells by its name what lies there.
-    const HVS::folder_and_name place = HVS::split_entry(wanted.string());
-    std::error_code opening = std::make_error_code(std::errc::invalid_argument);
-    HVS::unique_fd parent;
-    if (HVS::is_plain_name(place.name))
-        parent = HVS::open_shared_folder(place.folder, shares, opening);
-    if (opening == std::errc::permission_denied) {
+    boost::system::error_code opening;
+    const place_in_share parent = open_parent_in_share(wanted, shares, opening);
+    if (opening == boost::system::errc::permission_denied) {
         LOG(error) << "Cannot make empty folder - has no permissions!";
         return;
     }
-    if (!parent.valid()) {
-        throw fs::filesystem_error(
-            "Cannot make empty folder", wanted,
-            boost::system::error_code(opening.value(), boost::system::generic_category()));
-    }
-    for (;;) {
-        const fs::path target = HVS::free_path_in(parent.get(), wanted, true);
-        if (!shares.holds(target.string())) {
-            LOG(error) << "Cannot make empty folder - has no permissions!";
-            return;
-        }
-        boost::system::error_code failure;
-        if (HVS::create_new_folder_at(parent.get(), target.filename().string(), failure)) {
-            LOG(debug) << "creating directory: " << target;
-            return;
-        }
-        if (failure && failure != boost::system::errc::file_exists)
-            throw fs::filesystem_error("Cannot make empty folder", target, failure);
-        // Taken by a concurrent creator since the name was chosen: the next free one.
-    }
+    if (!parent.folder.valid())
+        throw fs::filesystem_error("Cannot make empty folder", wanted, opening);
+    make_folder_at_free_name(parent.folder.get(), wanted, shares);
 }
 
 void make_emptyfile(const std::string& folder, const std::string& name) {

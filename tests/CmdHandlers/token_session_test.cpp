@@ -57,11 +57,11 @@ TEST_F(Sessions, KeepTheirListInTheRoomMadeAtTheStartAndRefuseAnAppendBeyondIt) 
     ASSERT_NE(list, nullptr);
     const std::size_t room = list->capacity();
     EXPECT_GE(room, timestamp_list_room);
-    for (std::uint64_t ts = 1; ts <= room; ++ts) session.add_timestamp_to_list(ts);
+    for (std::uint64_t ts = 1; ts <= timestamp_list_room; ++ts) session.add_timestamp_to_list(ts);
     EXPECT_EQ(list->capacity(), room);
-    EXPECT_THROW(session.add_timestamp_to_list(room + 1), boost::interprocess::bad_alloc);
-    EXPECT_EQ(list->size(), room);
-    EXPECT_TRUE(session.check_if_present(room));
+    EXPECT_THROW(session.add_timestamp_to_list(0), boost::interprocess::bad_alloc);
+    EXPECT_EQ(list->size(), timestamp_list_room);
+    EXPECT_TRUE(session.check_if_present(timestamp_list_room));
 }
 
 TEST_F(Sessions, AcceptsEachRequestOnceAndMovesTheSessionForward) {

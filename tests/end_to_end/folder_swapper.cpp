@@ -32,8 +32,9 @@ bool FolderSwapper::stop() {
     if (racer_.joinable()) {
         stop_ = true;
         racer_.join();
-        if (fs::is_symlink(folder_))
-            ::renameat2(AT_FDCWD, folder_.c_str(), AT_FDCWD, link_.c_str(), RENAME_EXCHANGE);
+        if (fs::is_symlink(folder_) &&
+            ::renameat2(AT_FDCWD, folder_.c_str(), AT_FDCWD, link_.c_str(), RENAME_EXCHANGE) != 0)
+            failed_ = true;
         fs::remove(link_);
     }
     return !failed_;

@@ -22,8 +22,8 @@ class FolderSwapper {
     FolderSwapper(const FolderSwapper&) = delete;
     FolderSwapper& operator=(const FolderSwapper&) = delete;
 
-    /// Stops swapping and removes the link. False when an exchange failed, so that the race did
-    /// not happen.
+    /// Stops swapping, puts the folder back in place and removes the link. False when an
+    /// exchange failed, so that the race did not happen or the folder is not back.
     bool stop();
 
   private:
