@@ -3,7 +3,6 @@
 #include <strings.h>
 
 #include "CmdHandlers/header_params.h"
-#include "CmdHandlers/upload_targets.h"
 #include "core/Log.h"
 
 namespace {
@@ -112,7 +111,7 @@ int upload_parts::process_file_command(std::string_view value) {
     file_name = std::move(name);
     kind = PART_FILE;
     output.close();  // a second disposition of the same part starts over
-    auto made = create_upload_file(folder, file_name);
+    auto made = targets.create_file(folder, file_name);
     if (!made) return -1;  // the body is dropped
     output.open(std::move(*made));
     return 0;
@@ -169,10 +168,10 @@ int upload_parts::part_data_end() {
             }
             break;
         case PART_EMPTYFOLDER:
-            make_emptyfolder(folder);
+            targets.make_empty_folder(folder);
             break;
         case PART_ZEROFILE:
-            make_emptyfile(folder, file_name);
+            targets.make_empty_file(folder, file_name);
             break;
         case PART_FILEINFO:
             make_fileinfo(folder + file_name, file_info);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "CmdHandlers/upload_file.h"
+#include "CmdHandlers/upload_targets.h"
 
 enum part_kind { PART_NONE, PART_PATH, PART_FILE, PART_FILEINFO, PART_EMPTYFOLDER, PART_ZEROFILE };
 
@@ -71,7 +72,8 @@ class upload_parts {
     std::string folder;                     // kept from part to part
     std::string file_name;
     std::string file_info;
-    upload_file output;  // open from a "file" part's header to its end
+    upload_file output;      // open from a "file" part's header to its end
+    upload_targets targets;  // with the one share listing of the stream
     part_kind kind = PART_NONE;
     bool failed = false;
 };

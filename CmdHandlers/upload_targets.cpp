@@ -1,5 +1,7 @@
 #include "CmdHandlers/upload_targets.h"
 
+#include <sys/stat.h>
+
 #include <boost/filesystem/operations.hpp>
 #include <cstdlib>
 
@@ -103,13 +105,36 @@ bool recuresive_create_directory(const fs::path& path, HVS::share_check& shares)
     return true;
 }
 
-std::optional<HVS::new_file> create_upload_file(const std::string& folder,
-                                                const std::string& file_name) {
+int upload_targets::opened_folder(const std::string& folder, std::error_code& failure) {
+    // A folder removed since it was opened would take no file: it is opened anew.
+    struct stat status;
+    if (kept.valid() && folder == kept_text && ::fstat(kept.get(), &status) == 0 &&
+        status.st_nlink > 0) {
+        failure.clear();
+        return kept.get();
+    }
+    kept = HVS::open_shared_folder(folder, shares, failure);
+    kept_text = kept.valid() ? folder : std::string();
+    return kept.get();
+}
+
+HVS::new_file upload_targets::new_file_at(const fs::path& wanted, std::error_code& failure) {
+    const HVS::folder_and_name place = HVS::split_entry(wanted.string());
+    if (!HVS::is_plain_name(place.name)) {
+        failure = std::make_error_code(std::errc::invalid_argument);
+        return {wanted, {}, {}};
+    }
+    const int folder = opened_folder(place.folder, failure);
+    if (folder < 0) return {wanted, {}, {}};
+    return HVS::create_file_in_opened_folder(folder, wanted, true, HVS::new_file_mode, failure);
+}
+
+std::optional<HVS::new_file> upload_targets::create_file(const std::string& folder,
+                                                         const std::string& file_name) {
     if (folder.empty()) {
         LOG(error) << "path should be before file!";
         return std::nullopt;
     }
-    HVS::share_check shares;
     if (!shares.holds(folder) ||
         (!is_present(folder) && !recuresive_create_directory(folder, shares))) {
         refuse_download(folder);
@@ -120,11 +145,8 @@ std::optional<HVS::new_file> create_upload_file(const std::string& folder,
         refuse_download(wanted);
         return std::nullopt;
     }
-    // Made in its folder as it was opened and found in a share: a folder on the way swapped for a
-    // link since the tests above cannot put the file outside the shares.
     std::error_code failure;
-    HVS::new_file made =
-        HVS::create_file_in_share(wanted, true, HVS::new_file_mode, shares, failure);
+    HVS::new_file made = new_file_at(wanted, failure);
     if (!made.fd.valid()) {
         LOG(error) << "Cannot open file " << made.path << " for writing: " << failure.message();
         return std::nullopt;
@@ -133,35 +155,36 @@ std::optional<HVS::new_file> create_upload_file(const std::string& folder,
     return made;
 }
 
-void make_emptyfolder(const std::string& folder) {
-    HVS::share_check shares;
+void upload_targets::make_empty_folder(const std::string& folder) {
     const fs::path wanted = without_final_slash(folder);
     if (!shares.holds(wanted.string()) ||
         !recuresive_create_directory(wanted.parent_path(), shares)) {
         LOG(error) << "Cannot make empty folder - has no permissions!";
         return;
     }
-    boost::system::error_code opening;
-    const place_in_share parent = open_parent_in_share(wanted, shares, opening);
-    if (opening == boost::system::errc::permission_denied) {
+    std::error_code opening;
+    const HVS::folder_and_name place = HVS::split_entry(wanted.string());
+    const int parent = HVS::is_plain_name(place.name) ? opened_folder(place.folder, opening) : -1;
+    if (opening == std::errc::permission_denied) {
         LOG(error) << "Cannot make empty folder - has no permissions!";
         return;
     }
-    if (!parent.folder.valid())
-        throw fs::filesystem_error("Cannot make empty folder", wanted, opening);
-    make_folder_at_free_name(parent.folder.get(), wanted, shares);
+    if (parent < 0) {
+        if (!opening) opening = std::make_error_code(std::errc::invalid_argument);
+        throw fs::filesystem_error("Cannot make empty folder", wanted,
+                                   {opening.value(), boost::system::generic_category()});
+    }
+    make_folder_at_free_name(parent, wanted, shares);
 }
 
-void make_emptyfile(const std::string& folder, const std::string& name) {
+void upload_targets::make_empty_file(const std::string& folder, const std::string& name) {
     const fs::path wanted = folder + name;
-    HVS::share_check shares;
     if (!shares.holds(wanted.string())) {
         LOG(error) << "Cannot make empty file - has no permissions!";
         return;
     }
     std::error_code failure;
-    HVS::new_file made =
-        HVS::create_file_in_share(wanted, true, HVS::new_file_mode, shares, failure);
+    HVS::new_file made = new_file_at(wanted, failure);
     if (!made.fd.valid()) {
         LOG(error) << "Cannot create empty file " << made.path << ": " << failure.message();
         return;

@@ -37,27 +37,57 @@ new_file create_file_at_free_name(const boost::filesystem::path& wanted, mode_t 
     }
 }
 
-new_file create_file_in_share(const boost::filesystem::path& wanted, bool first_free, mode_t mode,
-                              share_check& shares, std::error_code& failure) {
+namespace {
+
+// A plain name in a folder: the only target made relative to an open folder.
+bool is_plain_target(const boost::filesystem::path& wanted, std::error_code& failure) {
+    if (!holds_nul(wanted.native()) && is_plain_name(split_entry(wanted.string()).name))
+        return true;
+    failure = std::make_error_code(std::errc::invalid_argument);
+    return false;
+}
+
+// Makes the file in `folder` that `create_file_in_share` describes; `folder` of the result is
+// left empty.
+new_file create_at(int folder, const boost::filesystem::path& wanted, bool first_free, mode_t mode,
+                   std::error_code& failure) {
     new_file made{wanted, {}, {}};
-    const folder_and_name place = split_entry(wanted.string());
-    if (holds_nul(wanted.native()) || !is_plain_name(place.name)) {
-        failure = std::make_error_code(std::errc::invalid_argument);
-        return made;
-    }
-    made.folder = open_shared_folder(place.folder, shares, failure);
-    if (!made.folder.valid()) return made;
     for (;;) {
         // Looked up in the folder the file is made in: through the path, a folder swapped for a
         // link would show the name free again and again while it is taken here.
-        if (first_free) made.path = free_path_in(made.folder.get(), wanted, false);
+        if (first_free) made.path = free_path_in(folder, wanted, false);
         const std::string name = split_entry(made.path.string()).name;
-        made.fd = unique_fd(::openat(made.folder.get(), name.c_str(),
+        made.fd = unique_fd(::openat(folder, name.c_str(),
                                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
         failure =
             made.fd.valid() ? std::error_code() : std::error_code(errno, std::generic_category());
         if (!first_free || failure != std::errc::file_exists) return made;
     }
+}
+
+}  // namespace
+
+new_file create_file_in_share(const boost::filesystem::path& wanted, bool first_free, mode_t mode,
+                              share_check& shares, std::error_code& failure) {
+    if (!is_plain_target(wanted, failure)) return {wanted, {}, {}};
+    unique_fd folder = open_shared_folder(split_entry(wanted.string()).folder, shares, failure);
+    if (!folder.valid()) return {wanted, {}, {}};
+    new_file made = create_at(folder.get(), wanted, first_free, mode, failure);
+    made.folder = std::move(folder);
+    return made;
+}
+
+new_file create_file_in_opened_folder(int folder, const boost::filesystem::path& wanted,
+                                      bool first_free, mode_t mode, std::error_code& failure) {
+    if (!is_plain_target(wanted, failure)) return {wanted, {}, {}};
+    unique_fd own(::fcntl(folder, F_DUPFD_CLOEXEC, 3));
+    if (!own.valid()) {
+        failure = {errno, std::generic_category()};
+        return {wanted, {}, {}};
+    }
+    new_file made = create_at(folder, wanted, first_free, mode, failure);
+    made.folder = std::move(own);
+    return made;
 }
 
 namespace {

@@ -45,6 +45,15 @@ struct new_file {
                                             mode_t mode, share_check& shares,
                                             std::error_code& failure);
 
+/// As `create_file_in_share`, but in `folder`, the folder of `wanted` that the caller opened and
+/// found in a share itself (`open_shared_folder`), so that one folder serves many files; `folder`
+/// of the result is a descriptor of its own for it. Fails with the error of that descriptor's
+/// making when there is none to be had.
+[[nodiscard]] new_file create_file_in_opened_folder(int folder,
+                                                    const boost::filesystem::path& wanted,
+                                                    bool first_free, mode_t mode,
+                                                    std::error_code& failure);
+
 /// A file made under a temporary name of its own, to be renamed into place once whole.
 struct temporary_file {
     std::string name;

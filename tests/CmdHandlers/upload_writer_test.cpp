@@ -82,6 +82,75 @@ TEST_F(UploadWriter, GivesEachPartItsEffect) {
     EXPECT_EQ(records.count_exact("timestamp is 1700000000"), 1);
 }
 
+TEST_F(UploadWriter, ListsTheSharesOnceForAWholeUpload) {
+    answer_listings_from_memory(router, router.path("runs"));
+    const std::string photos = router.volume(0) + "/photos";
+    upload(stream({path(music + "/"), file("one.jpg", "1")}));
+    const std::string one_file = read_file(router.path("runs"));
+    ASSERT_FALSE(one_file.empty());
+    fs::remove(router.path("runs"));
+
+    std::vector<Part> parts = {path(music + "/album/")};
+    for (int i = 0; i < 20; ++i) parts.push_back(file("p" + std::to_string(i) + ".jpg", "x"));
+    for (const Part& more :
+         {zerofile("empty"), emptyfolder(music + "/made/"), zerofile("z"), path(photos + "/"),
+          file("other.jpg", "o"), path(music + "/album/"), file("p0.jpg", "again")}) {
+        parts.push_back(more);
+    }
+    const std::string body = stream(parts);
+    EXPECT_EQ(upload(body), std::vector<int>{int(body.size())});
+    EXPECT_EQ(read_file(router.path("runs")), one_file);
+    const Tree landed = tree_contents(music);
+    EXPECT_EQ(landed.size(), 26u);
+    EXPECT_EQ(landed.at("album/p19.jpg"), "file: x");
+    EXPECT_EQ(landed.at("album/p0 (1).jpg"), "file: again");
+    EXPECT_EQ(landed.at("made/z"), "file: ");
+    EXPECT_EQ(read_file(photos + "/other.jpg"), "o");
+}
+
+// The folder that the first file opened is taken away before the second file's part arrives.
+struct FolderChange {
+    const char* name;
+    void (*change)(const std::string& album, const std::string& outside);
+    Tree expected;  // in music, a link at the album's place left out
+};
+
+void PrintTo(const FolderChange& c, std::ostream* out) { *out << c.name; }
+
+class UploadFolderChange : public testing::WithParamInterface<FolderChange>, public UploadWriter {};
+
+TEST_P(UploadFolderChange, PutsTheNextFileInTheShareOnly) {
+    ScratchFolder outside;
+    const std::string album = music + "/album";
+    fs::create_directory(album);
+    const std::string first = stream({path(album + "/"), file("a.jpg", "A")});
+    const std::string second = stream({file("b.jpg", "B")}).substr(12);
+    fs_downloader writer(content_type(), 4096);
+    const std::string head = first.substr(0, first.size() - 4) + "\r\n";
+    ASSERT_EQ(writer.parse_data(head.data(), int32_t(head.size())), int(head.size()));
+    GetParam().change(album, outside.path());
+    ASSERT_EQ(writer.parse_data(second.data(), int32_t(second.size())), int(second.size()));
+    Tree landed = tree_contents(music);
+    if (fs::is_symlink(album)) landed.erase("album");
+    EXPECT_EQ(landed, GetParam().expected);
+    EXPECT_TRUE(tree_contents(outside.path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, UploadFolderChange,
+    testing::Values(FolderChange{"Removed",
+                                 [](const std::string& album, const std::string&) {
+                                     fs::remove_all(album);
+                                 },
+                                 {{"album", "folder"}, {"album/b.jpg", "file: B"}}},
+                    FolderChange{"SwappedForALinkOut",
+                                 [](const std::string& album, const std::string& outside) {
+                                     fs::rename(album, album + ".away");
+                                     fs::create_symlink(outside, album);
+                                 },
+                                 {{"album.away", "folder"}, {"album.away/a.jpg", "file: A"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(UploadWriter, RecordsEachHeaderParameterFoundAndNoneThatIsMissing) {
     const std::string body = stream({path(music + "/"),
                                      {"form-data; name=\"file\"", "x"},
