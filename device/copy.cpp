@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 
 #include <boost/filesystem/operations.hpp>
+#include <cerrno>
+#include <system_error>
 
 #include "core/Log.h"
 #include "device/entry_copy.h"
@@ -133,8 +135,15 @@ void copy_entry_at(int folder, const fs::path& entry, int into, const fs::path& 
                    copied_entries* noted) {
     const std::string name = split_entry(entry.string()).name;
     struct stat status, itself;
-    // Gone since the look, or a link that leads nowhere: nothing to copy.
-    if (::fstatat(folder, name.c_str(), &status, 0) != 0) return;
+    if (::fstatat(folder, name.c_str(), &status, 0) != 0) {
+        // Gone since the look, or a link that leads nowhere: nothing to copy. Any other error
+        // leaves the entry where it is, and the copy must say so.
+        if (errno == ENOENT) return;
+        LOG(error) << "Error copying files: cannot look at " << entry << ": "
+                   << std::error_code(errno, std::generic_category()).message();
+        ++result.failed;
+        return;
+    }
     const bool is_link = ::fstatat(folder, name.c_str(), &itself, AT_SYMLINK_NOFOLLOW) == 0 &&
                          S_ISLNK(itself.st_mode);
     const entry_copy_result before = result;

@@ -130,4 +130,65 @@ TEST_F(CopyFaults, LeavesNoHalfCopyUnderItsNameWhenItsCleanUpFails) {
 #endif
 }
 
+// A look at the source that fails for another reason than its absence leaves the entry
+// uncopied; the answer must then say failed. Each look of the copy fails in turn, so whichever
+// of them meets the source is covered: a success must always bring the whole entry over.
+TEST_F(CopyFaults, AnswersFailedWhenASourceCannotBeLookedAt) {
+#ifdef FAULT_HOST
+    const std::string photos = router.volume(0) + "/photos";
+    const bool two_file_systems = other.is_apart_from(router.root());
+    if (two_file_systems) {
+        fs::remove(elsewhere);
+        fs::create_symlink(other.path(), elsewhere);
+    }
+    const std::string content = random_bytes(70000);
+    fs::create_directory(music + "/album");
+    write_file(music + "/album/track.bin", content);
+    write_file(music + "/song.bin", content);
+    const struct {
+        const char* name;
+        const char* copied;  // the file that a success must bring over whole
+        const std::string& to;
+    } rows[] = {
+        {"song.bin", "song.bin", photos},
+        {"album", "album/track.bin", photos},
+        {"song.bin", "song.bin", elsewhere},
+        {"album", "album/track.bin", elsewhere},
+    };
+    for (const auto& row : rows) {
+        const std::string document =
+            file_command("FSCp", "fs.cp",
+                         parameter("file-or-folder", row.name) + parameter("from-folder", music) +
+                             parameter("to-folder", row.to));
+        const std::string report = counts / "report";
+        const HostRun clean =
+            run_fault_host({"local", "pvl", "0", document},
+                           {{"LD_PRELOAD", FAULT_SHIM}, {"QVAGENT_FAULT_COUNTS", report}});
+        ASSERT_NE(clean.out.find("status=\"success\""), std::string::npos) << clean.out;
+        const std::string counted = read_file(report);
+        const std::size_t line = counted.find("fstatat ");
+        ASSERT_NE(line, std::string::npos) << counted;
+        const int looks = std::stoi(counted.substr(line + 8));
+        for (int look = 1; look <= looks; ++look) {
+            fs::remove_all(row.to + "/" + row.name);
+            const HostRun run =
+                run_fault_host({"local", "pvl", "0", document},
+                               {{"LD_PRELOAD", FAULT_SHIM},
+                                {"QVAGENT_FAULT", "fstatat:" + std::to_string(look) + ":EIO"}});
+            const std::string at = std::string(row.name) + " to " + row.to + ", look " +
+                                   std::to_string(look) + "\n" + run.out;
+            EXPECT_EQ(exit_code(run.status), 0) << at << run.err;
+            const std::string copy = row.to + "/" + row.copied;
+            if (run.out.find("status=\"success\"") != std::string::npos) {
+                ASSERT_TRUE(fs::exists(copy)) << "success without the copy: " << at;
+                EXPECT_EQ(read_file(copy), content) << at;
+            } else {
+                EXPECT_NE(run.out.find("status=\"failed\""), std::string::npos) << at;
+            }
+        }
+        fs::remove_all(row.to + "/" + row.name);
+    }
+#endif
+}
+
 }  // namespace

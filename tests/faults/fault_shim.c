@@ -67,6 +67,7 @@ enum hooked {
     f_pipe_read,
     f_pipe_write,
     f_open_folder,
+    f_fstatat,
     f_count
 };
 
@@ -76,7 +77,7 @@ static const char* const names[f_count] = {
     "renameat2", "unlink",    "unlinkat",   "rmdir",           "mkdir",       "mkdirat",
     "link",      "linkat",    "symlink",    "copy_file_range", "sendfile",    "pipe",
     "pipe2",     "dup2",      "fork",       "vfork",           "posix_spawn", "execve",
-    "close",     "pipe_read", "pipe_write", "open_folder",
+    "close",     "pipe_read", "pipe_write", "open_folder",     "fstatat",
 };
 
 static const struct {
@@ -314,6 +315,15 @@ int linkat(int from_folder, const char* from, int to_folder, const char* to, int
     return NEXT("linkat", int (*)(int, const char*, int, const char*, int))(from_folder, from,
                                                                             to_folder, to, flags);
 }
+
+#define FSTATAT_LIKE(function, status_type)                                                        \
+    int function(int folder, const char* path, status_type* status, int flags) {                   \
+        if (fails(f_fstatat)) return -1;                                                           \
+        return NEXT(#function, int (*)(int, const char*, status_type*, int))(folder, path, status, \
+                                                                             flags);               \
+    }
+FSTATAT_LIKE(fstatat, struct stat)
+FSTATAT_LIKE(fstatat64, struct stat64)
 
 #define ONE_PATH(function, counted)                         \
     int function(const char* path) {                        \
