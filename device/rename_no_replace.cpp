@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "core/Log.h"
 #include "device/entry_paths.h"
@@ -36,6 +37,18 @@ bool lacks_atomic_rename(int error) {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
+// The placeholder is ours and empty, and must not stay under the name when the rename over it
+// does not happen: an empty entry there would stand for the one that was to come.
+std::error_code remove_placeholder(const struct stat& kind, const place_in& to) {
+    if (::unlinkat(to.folder, to.name, S_ISDIR(kind.st_mode) ? AT_REMOVEDIR : 0) == 0 ||
+        errno == ENOENT)
+        return {};
+    const std::error_code failure = last_error();
+    LOG(error) << "Cannot remove the empty placeholder " << to.name << ": " << failure.message()
+               << "; it is left under that name";
+    return failure;
+}
+
 // O_EXCL with O_CREAT refuses anything there, a symbolic link too, dangling or not.
 std::error_code make_placeholder(const struct stat& kind, const place_in& to) {
     if (S_ISDIR(kind.st_mode))
@@ -43,7 +56,20 @@ std::error_code make_placeholder(const struct stat& kind, const place_in& to) {
     unique_fd placeholder(
         ::openat(to.folder, to.name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600));
     if (!placeholder.valid()) return last_error();
-    return placeholder.close() == 0 ? std::error_code() : last_error();
+    if (placeholder.close() == 0) return {};
+    const std::error_code failure = last_error();
+    static_cast<void>(remove_placeholder(kind, to));
+    return failure;
+}
+
+// The folder that `to` names its entry in, as the *at calls resolve it.
+std::error_code folder_status(const place_in& to, struct stat& status) {
+    const std::string name = to.name;
+    const std::size_t slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : name.substr(0, slash);
+    return ::fstatat(to.folder, folder.c_str(), &status, 0) == 0 ? std::error_code() : last_error();
 }
 
 bool lacks_hard_links(int error) {
@@ -53,13 +79,17 @@ bool lacks_hard_links(int error) {
 }  // namespace
 
 std::error_code rename_over_placeholder_at(const place_in& from, const place_in& to) {
-    struct stat kind;
+    struct stat kind, target_folder;
     if (::fstatat(from.folder, from.name, &kind, AT_SYMLINK_NOFOLLOW) != 0) return last_error();
+    if (const std::error_code failure = folder_status(to, target_folder)) return failure;
+    // Between volumes the rename can only fail: no placeholder is made for it to leave behind.
+    if (kind.st_dev != target_folder.st_dev)
+        return std::make_error_code(std::errc::cross_device_link);
     if (const std::error_code failure = make_placeholder(kind, to)) return failure;
     if (::renameat(from.folder, from.name, to.folder, to.name) == 0) return {};
     const std::error_code failure = last_error();
     // The placeholder is ours and still empty: the rename that failed did not touch it.
-    ::unlinkat(to.folder, to.name, S_ISDIR(kind.st_mode) ? AT_REMOVEDIR : 0);
+    static_cast<void>(remove_placeholder(kind, to));
     return failure;
 }
 

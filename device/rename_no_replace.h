@@ -28,8 +28,10 @@ struct place_in {
 /// The fallback of `rename_no_replace`: claims `to` with a new empty entry of `from`'s kind
 /// (made exclusively, so a concurrent creator loses) and renames `from` over that placeholder.
 /// A folder can only replace an empty folder, so anything put into the placeholder meanwhile
-/// makes the rename fail rather than be lost. On failure the placeholder is removed again.
-/// Exposed so that it can be tried on file systems that do have the atomic rename.
+/// makes the rename fail rather than be lost. On failure the placeholder is removed again (one
+/// whose removal fails is named in an error record), and no empty placeholder is ever left under
+/// `to` by a failed close either. Between volumes it fails with `cross_device_link` before it
+/// makes anything. Exposed so that it can be tried on file systems that do have the atomic rename.
 [[nodiscard]] std::error_code rename_over_placeholder(const boost::filesystem::path& from,
                                                       const boost::filesystem::path& to);
 [[nodiscard]] std::error_code rename_over_placeholder_at(const place_in& from, const place_in& to);

@@ -191,4 +191,51 @@ TEST_F(CopyFaults, AnswersFailedWhenASourceCannotBeLookedAt) {
 #endif
 }
 
+// Where the volume has neither the rename that replaces nothing nor hard links, a rename claims
+// its name with an empty placeholder first. When the rename over it cannot follow, the
+// placeholder goes; one that cannot go is named in an error record, and the answer says failed.
+// Each close of the rename fails in turn, the placeholder's among them.
+TEST_F(CopyFaults, LeavesNoPlaceholderUnnamedWhereTheVolumeLacksTheSafeRename) {
+#ifdef FAULT_HOST
+    const std::string content = random_bytes(70000);
+    router.set_nvram("qvagent_log_to_console", "1");
+    const std::string without = "renameat2:ENOSYS,linkat:EPERM";
+    const std::string document = file_command(
+        "FSRename", "fs.rename",
+        parameter("old-path", music + "/song.bin") + parameter("new-name", "tune.bin"));
+    const auto rename_with = [&](const std::string& fault, const std::string& refused) {
+        fs::remove_all(music);
+        fs::create_directory(music);
+        write_file(music + "/song.bin", content);
+        return run_fault_host({"local", "pvl", "0", document},
+                              {{"LD_PRELOAD", FAULT_SHIM},
+                               {"QVAGENT_FAULT", fault},
+                               {"QVAGENT_FAULT_REFUSE", without + refused},
+                               {"QVAGENT_FAULT_COUNTS", counts / "report"}});
+    };
+    const HostRun clean = rename_with("", "");
+    ASSERT_NE(clean.out.find("status=\"success\""), std::string::npos) << clean.out << clean.err;
+    const std::string counted = read_file(counts / "report");
+    const int closes = std::stoi(counted.substr(counted.find("close ") + 6));
+    for (int close = 1; close <= closes; ++close) {
+        const HostRun run = rename_with("close:" + std::to_string(close) + ":EIO", "");
+        const std::string at = "close " + std::to_string(close) + "\n" + run.out;
+        EXPECT_EQ(exit_code(run.status), 0) << at << run.err;
+        if (run.out.find("status=\"success\"") != std::string::npos) {
+            EXPECT_EQ(read_file(music + "/tune.bin"), content) << at;
+            EXPECT_FALSE(fs::exists(music + "/song.bin")) << at;
+        } else {
+            EXPECT_EQ(read_file(music + "/song.bin"), content) << at;
+            EXPECT_FALSE(fs::exists(music + "/tune.bin")) << at;
+        }
+    }
+    // The rename over the placeholder fails, and so does every removal after it.
+    const HostRun run = rename_with("renameat:1:EIO", ",unlinkat:EIO");
+    EXPECT_NE(run.out.find("status=\"failed\""), std::string::npos) << run.out;
+    EXPECT_EQ(read_file(music + "/song.bin"), content);
+    EXPECT_NE(run.err.find("Cannot remove the empty placeholder tune.bin"), std::string::npos)
+        << run.err;
+#endif
+}
+
 }  // namespace

@@ -9,6 +9,11 @@
 //   QVAGENT_FAULT_SPARE=END:END...   never fail the opening of a path that ends so, nor a read
 //                                    or close of what it opened: files that stand in for what
 //                                    does not fail on the device
+//   QVAGENT_FAULT_REFUSE=FUNCTION:ERROR,...
+//                                    fail every call of each FUNCTION with ERROR, uncounted, as a
+//                                    file system or kernel that lacks the call does ("renameat2:
+//                                    ENOSYS,linkat:EPERM" for a volume without the rename that
+//                                    replaces nothing and without hard links)
 //
 // A pipe's reads and writes count apart from a file's ("pipe_read", "pipe_write"), and so does
 // the opening of a folder ("open_folder"), which is how a folder is flushed to the disk.
@@ -87,7 +92,7 @@ static const struct {
     {"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EACCES", EACCES}, {"EINTR", EINTR},
     {"EAGAIN", EAGAIN}, {"ENOMEM", ENOMEM}, {"EMFILE", EMFILE}, {"EROFS", EROFS},
     {"EDQUOT", EDQUOT}, {"EPERM", EPERM},   {"EXDEV", EXDEV},   {"ENOENT", ENOENT},
-    {"EPIPE", EPIPE},
+    {"EPIPE", EPIPE},   {"ENOSYS", ENOSYS}, {"EINVAL", EINVAL},
 };
 
 static atomic_int armed;
@@ -100,6 +105,7 @@ static int short_write;
 static pid_t loader;
 static char spared_ends[512];
 static atomic_char spared[4096];  // descriptors opened from a spared path
+static int refused[f_count];      // the error that every call of a function gets, or 0
 
 static int is_spared_path(const char* path) {
     const size_t length = strlen(path);
@@ -127,10 +133,36 @@ static int error_named(const char* name) {
     return 0;
 }
 
+static int function_named(const char* name) {
+    for (int i = 0; i < f_count; ++i) {
+        if (strcmp(names[i], name) == 0) return i;
+    }
+    return -1;
+}
+
+static void read_refusals(const char* setting) {
+    char function[64];
+    char error[16];
+    int used = 0;
+    while (*setting) {
+        if (sscanf(setting, "%63[^:]:%15[^,]%n", function, error, &used) != 2) used = 0;
+        const int refusing = used > 0 ? function_named(function) : -1;
+        if (refusing < 0 || error_named(error) == 0) {
+            fprintf(stderr, "fault shim: cannot read QVAGENT_FAULT_REFUSE at %s\n", setting);
+            _exit(99);
+        }
+        refused[refusing] = error_named(error);
+        setting += used;
+        if (*setting == ',') ++setting;
+    }
+}
+
 __attribute__((constructor)) static void read_settings(void) {
     loader = getpid();
     const char* spare = getenv("QVAGENT_FAULT_SPARE");
     if (spare) snprintf(spared_ends, sizeof spared_ends, "%s", spare);
+    const char* refuse = getenv("QVAGENT_FAULT_REFUSE");
+    if (refuse) read_refusals(refuse);
     const char* fault = getenv("QVAGENT_FAULT");
     if (!fault || !*fault) return;
     char function[64];
@@ -140,9 +172,7 @@ __attribute__((constructor)) static void read_settings(void) {
         fprintf(stderr, "fault shim: cannot read QVAGENT_FAULT=%s\n", fault);
         _exit(99);
     }
-    for (int i = 0; i < f_count; ++i) {
-        if (strcmp(names[i], function) == 0) chosen = i;
-    }
+    chosen = function_named(function);
     short_write = strcmp(error, "short") == 0;
     chosen_error = error_named(error);
     if (chosen < 0 || (!short_write && chosen_error == 0)) {
@@ -163,6 +193,10 @@ static int fails(enum hooked function) {
         atomic_store(&vfork_child_may_run, 0);
     } else if (!atomic_load(&vfork_child_may_run)) {
         return 0;  // a forked copy: its counts would never reach us
+    }
+    if (refused[function]) {
+        errno = refused[function];
+        return 1;
     }
     const long call = atomic_fetch_add(&counts[function], 1) + 1;
     if ((int)function != chosen || call != chosen_call) return 0;
