@@ -76,12 +76,16 @@ std::vector<user> parse_invitation_lines(std::string_view output) {
     return invitations;
 }
 
+// Only the columns the readers take are shown, from the name to the third column, never the
+// line's start: a match may begin after a carriage return or a form feed, and what stands before
+// it can be anything, a hash included.
 std::string loggable_user_output(std::string_view output) {
     std::string shown;
     for_each_line(output, [&](std::string_view line) {
         auto match = user_line_pattern().search(line);
         if (!match) match = invitation_line_pattern().search(line);
-        if (match) shown.append(line.substr(0, match->begin(3))).append("\n");
+        if (!match) return;
+        shown.append(line.substr(match->begin(1), match->begin(3) - match->begin(1))).append("\n");
     });
     return shown;
 }

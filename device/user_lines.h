@@ -20,8 +20,10 @@ std::vector<user> parse_user_lines(std::string_view output, const std::string& o
 /// The invitation entries ("*email_invite*") of the listing in its order, with empty ids.
 std::vector<user> parse_invitation_lines(std::string_view output);
 
-/// The listing as it may be logged: each user and invitation line cut before its third column,
-/// every other line left out, so that no hash or password of any line is shown.
+/// The listing as it may be logged: of each user and invitation line only its name and e-mail
+/// columns with the white space after each, one line each; everything before the name, from the
+/// third column on and every other line is left out, so that no hash or password is shown,
+/// whatever else the line holds.
 std::string loggable_user_output(std::string_view output);
 
 }  // namespace HVS::users

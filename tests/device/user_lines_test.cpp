@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 struct listed {
     std::string id, name, email, hash;
 };
@@ -95,11 +97,12 @@ TEST(UserListingRecord, ShowsNoHashOfAnyLine) {
         "  SECRET0 indented\n"
         "bob b@x.org SECRET1 SECRET2\n"
         "*email_invite* i@x.org SECRET3\n"
-        "carol SECRET4\n";
+        "carol SECRET4\n"
+        // A user line may begin after a carriage return or a form feed within a line.
+        "*SECRET5\rdave d@x.org SECRET6\n"
+        "\0SECRET7\fg g@x SECRET8\n"s;
     const std::string shown = HVS::users::loggable_user_output(output);
-    EXPECT_EQ(shown.find("SECRET"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("bob b@x.org"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("*email_invite* i@x.org"), std::string::npos) << shown;
+    EXPECT_EQ(shown, "bob b@x.org \n*email_invite* i@x.org \ndave d@x.org \ng g@x \n");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 //
 // Input: one byte chooses the reader, the rest is the tool's output.
 
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,6 +26,27 @@ bool holds(std::string_view text, const std::string& part) {
     return text.find(part) != std::string_view::npos;
 }
 
+bool is_word_byte(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The runs of 32 hexadecimal digits that stand alone among the word bytes of `text`: the form of
+// a stored password hash, wherever the tool prints it.
+std::vector<std::string> hash_shaped_fields(std::string_view text) {
+    std::vector<std::string> fields;
+    for (std::size_t at = 0; at < text.size();) {
+        if (!is_word_byte(text[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < text.size() && is_word_byte(text[end])) ++end;
+        const std::string_view run = text.substr(at, end - at);
+        if (run.size() == 32 && run.find_first_not_of("0123456789abcdefABCDEF") == run.npos)
+            fields.emplace_back(run);
+        at = end;
+    }
+    return fields;
+}
+
 void read_users(std::string_view output) {
     const auto users = HVS::users::parse_user_lines(output, "owner");
     int next_id = 101;
@@ -31,17 +54,23 @@ void read_users(std::string_view output) {
         FUZZ_REQUIRE(!user.name.empty() && holds(output, user.name));
         FUZZ_REQUIRE(user.id == (user.name == "owner" ? "1" : std::to_string(next_id++)));
     }
+    auto entries = users;
     for (const auto& invitation : HVS::users::parse_invitation_lines(output)) {
         FUZZ_REQUIRE(invitation.id.empty() && holds(output, invitation.email));
+        entries.push_back(invitation);
     }
-    // What may be logged is made of the listing's own line starts, one per line.
+    // What may be logged shows no hash: neither a hash that the readers took, nor any field of
+    // the input shaped like one, unless it stands in a name or an address, which are logged.
     const std::string shown = HVS::users::loggable_user_output(output);
-    std::string_view rest = shown;
-    while (!rest.empty()) {
-        const auto feed = rest.find('\n');
-        FUZZ_REQUIRE(feed != std::string_view::npos);
-        FUZZ_REQUIRE(holds(output, std::string(rest.substr(0, feed))));
-        rest.remove_prefix(feed + 1);
+    std::vector<std::string> hashes = hash_shaped_fields(output);
+    for (const auto& entry : entries) {
+        if (!entry.password_hash.empty()) hashes.push_back(entry.password_hash);
+    }
+    for (const auto& hash : hashes) {
+        if (!holds(shown, hash)) continue;
+        FUZZ_REQUIRE(std::any_of(entries.begin(), entries.end(), [&](const auto& entry) {
+            return holds(entry.name, hash) || holds(entry.email, hash);
+        }));
     }
 }
 
