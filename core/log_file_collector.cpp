@@ -234,6 +234,8 @@ boost::shared_ptr<file::collector> numbering_file_collector(const std::string& f
     // is there but refused is told of when the files are counted.
     try {
         (void)::close(open_own_folder(folder));  // only opened
+    } catch (const refused_folder&) {
+        // Told of when the files are counted; the records stay in the log file meanwhile.
     } catch (const std::runtime_error&) {
         if (!fs::is_directory(folder)) throw;
     }

@@ -8,8 +8,10 @@
 // the total would exceed `max_size` or free space lies below `min_free_space`. Only plain files of
 // the agent's own user with one name are counted, moved or removed, never a link or another
 // user's file, and all of it relative to the folders as they were opened: the storage folder is
-// opened without following a link, and refused when it is a link, or when everyone may write in
-// it and it lacks the sticky bit. A missing storage folder is made, with its parents.
+// reached one element at a time from "/" without following a link, and refused when a link stands
+// anywhere on the way, when a folder on the way belongs to another user inside a folder that
+// others may write in, or when everyone may write in it and it lacks the sticky bit. A missing
+// storage folder is made, with its parents, each in the folder opened before it.
 //
 // A failure of `store_file` (a refused folder included) leaves the rotated file where it is, under
 // its name, and is thrown as std::runtime_error or a filesystem error. `scan_for_files` counts the

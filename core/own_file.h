@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <stdexcept>
 #include <string>
 
 /// True when `facts` describe a plain file of the agent's own user with no second name: the only
@@ -19,10 +20,17 @@ bool is_own_plain_file(const struct stat& facts);
 /// a refusal. Thread-safe.
 int open_own_file(const std::string& path);
 
-/// Opens the folder `path` for working relative to it, never through a symbolic link; the folder
-/// and any missing folder above it are made first (mode 0755) when it is missing. Refused: a link
-/// or anything but a folder under the name, and a folder that everyone may write in without the
-/// sticky bit, where another user could swap what the agent keeps there. Returns the descriptor,
-/// which closes on exec and belongs to the caller. Throws std::runtime_error as open_own_file
-/// does. Thread-safe.
+/// Why open_own_folder refused a folder that is there: another user could change what the agent
+/// would keep in it.
+struct refused_folder : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+/// Opens the folder `path` for working relative to it. Each element is opened in the one before
+/// it, from "/" (or the working folder for a relative path), never through a symbolic link; a
+/// missing element is made there (mode 0755). Refused with refused_folder: a link at any element,
+/// a folder of a user other than the agent's and root inside a folder that others may write in,
+/// and a last folder that everyone may write in without the sticky bit. Returns the descriptor,
+/// which closes on exec and belongs to the caller. Throws std::runtime_error with the system's
+/// error text when an element cannot be opened or made. Thread-safe.
 int open_own_folder(const std::string& path);

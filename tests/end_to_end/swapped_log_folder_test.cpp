@@ -1,15 +1,17 @@
 // The daemon's log rotation while a share user swaps the folder where it keeps its rotated files
 // for a link out of the shares: at each look the daemon takes at the folder's name in turn, and
-// from a thread that keeps swapping while the daemon serves again and again. Nothing outside is
-// moved in, changed or removed, and no record is lost: what cannot be stored stays in the log
-// file.
+// from a thread that keeps swapping while the daemon serves again and again. Then with a folder
+// that a local user planted on the way to it beforehand. Nothing outside is moved in, made,
+// changed or removed, and no record is lost: what cannot be stored stays in the log file.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <boost/filesystem.hpp>
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <string>
@@ -50,6 +52,10 @@ class SwappedLogFolder : public ScratchRouterTest {
   protected:
     void SetUp() override {
         if (const auto why = swapping_library_unavailable()) GTEST_SKIP() << *why;
+        lay_out();
+    }
+
+    void lay_out() {
         fs::create_directories(router.path("tmp"));
         fs::create_directories(stored);
         // Files of the agent's own user that look like rotated logs, older than any of its own
@@ -157,6 +163,58 @@ TEST_F(SwappedLogFolder, RotationReachesNothingOutsideAndLosesNoRecordWhileTheFo
     std::cout << runs << " daemons raced, " << stored_runs << " of them stored rotated files, "
               << refused_runs << " kept one in the log file\n";
     EXPECT_GT(stored_runs, 0) << "no rotated file was ever stored";
+}
+
+// A folder that a local user planted on the way to the storage folder: a link to a folder of
+// root's own, or a folder of the user's own in a folder that everyone may write in. Nothing is made
+// or stored through it, and an error record in the log file tells why.
+class PlantedLogFolder : public SwappedLogFolder {
+  protected:
+    void SetUp() override {
+        lay_out();
+        // The scratch router's "/tmp", as open to every user as the real one.
+        ASSERT_EQ(chmod(router.path("tmp").c_str(), 01777), 0);
+        fs::create_directories(root_only);
+        ASSERT_EQ(chmod(root_only.c_str(), 0700), 0);
+    }
+
+    const std::string planted = router.path("tmp/logs");
+    const std::string root_only = router.path("root-only");
+};
+
+TEST_F(PlantedLogFolder, StoresNothingThroughItAndKeepsEveryRecordInTheLogFile) {
+    const auto link_to_root_only = [this] { fs::create_symlink(root_only, planted); };
+    const struct {
+        const char* what;
+        std::string storage;
+        std::function<void()> plant;
+        std::string untouched;  // the folder that the planted path leads into
+    } rows[] = {
+        {"a link on the way, then a folder to make", planted + "/sub/", link_to_root_only,
+         root_only},
+        {"a link on the way, then \".\"", planted + "/.", link_to_root_only, root_only},
+        {"another user's folder in a folder open to all", planted + "/sub/",
+         [this] {
+             fs::create_directories(planted);
+             ASSERT_EQ(chown(planted.c_str(), 65534, 65534), 0);
+         },
+         planted},
+    };
+    for (const auto& row : rows) {
+        if (geteuid() != 0 && row.untouched == planted) {
+            std::cout << "skipped \"" << row.what << "\": it needs root to give a folder away\n";
+            continue;
+        }
+        fs::remove_all(planted);
+        row.plant();
+        router.set_nvram("qvagent_log_storage_location", row.storage);
+        serve();
+        EXPECT_EQ(expect_nothing_lost_or_reached(row.untouched, row.what), 0) << row.what;
+        EXPECT_NE(
+            read_file(log_file).find("error: The log file " + log_file + " stays where it is"),
+            std::string::npos)
+            << row.what;
+    }
 }
 
 }  // namespace
