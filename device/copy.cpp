@@ -14,6 +14,7 @@
 #include "device/free_names.h"
 #include "device/share_check.h"
 #include "device/shared_folder.h"
+#include "device/temporary_names.h"
 #include "device/unique_fd.h"
 
 namespace fs = boost::filesystem;
@@ -178,6 +179,7 @@ int copy_files(const std::list<std::string>& names, const std::string& source,
     share_check shares;
     if (!folders_lie_in_shares(source, destination, shares, refusals)) return 0;
     if (!fs::exists(source) || !fs::exists(destination)) return -1;
+    remove_stale_temporaries_in(destination, shares);
     const entry_copy_result result =
         copy_entries(names, source, destination, durability::when_the_system_writes, shares);
     return result.refused || result.failed > 0 ? 0 : 1;

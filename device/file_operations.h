@@ -12,8 +12,10 @@
 // and found in a share (`open_shared_folder`) and reach what lies below only relative to those
 // folders; a removal never follows a link in the tree it removes, and a copy follows one only to
 // what really opens within the shares: a folder swapped for a link after the share test carries
-// none of them out of the shares. A copied file is written under a temporary name beside its
-// target and gets its name only when whole, so no one sees half a copy under it.
+// none of them out of the shares. A copied file or folder tree is made under a temporary name
+// beside its target (`temporary_name`) and gets its name only when whole, so no one sees half a
+// copy under it; a copy or a move first removes from its folders what a process killed on the
+// way left under such names.
 //
 // No state, no lock: any number of operations may run at once on any threads. Failures are
 // results and error records; where a line below says "throws", a
@@ -57,8 +59,9 @@ int copy_files(const std::list<std::string>& names, const std::string& source,
 
 /// Moves each entry of `names` in `source` into `destination` under a free name (the file scheme,
 /// also for folders). Between volumes the entry is copied from its folder as it was opened,
-/// flushed to the disk and only then removed from that same folder; when the copy is not whole
-/// the source stays and what was copied stays too. False when a folder lies outside the shares
+/// flushed to the disk and only then removed from that same folder (a folder under a temporary
+/// name, so that a removal cut short leaves nothing under its name); when the copy is not whole
+/// the source stays and nothing of the copy is left. False when a folder lies outside the shares
 /// or is missing, and false at once for a place outside the shares, an entry that is or holds a
 /// share's folder, or a failed rename (nothing is replaced: a name taken meanwhile passes to the
 /// next free one). False also, after the other names, when an entry could not be moved between

@@ -18,7 +18,9 @@
 #include "device/lexical_paths.h"
 #include "device/new_folder.h"
 #include "device/reached_path.h"
+#include "device/rename_no_replace.h"
 #include "device/shared_folder.h"
+#include "device/temporary_names.h"
 #include "device/unique_fd.h"
 
 namespace fs = boost::filesystem;
@@ -71,8 +73,12 @@ class tree_copier {
     int failed() const { return failed_; }
 
   private:
-    bool copy_into(int source, const fs::path& source_path, int into, const fs::path& destination);
-    unique_fd make_folder(int into, const fs::path& destination);
+    bool copy_into(int source, const fs::path& source_path, int into, const std::string& name,
+                   const fs::path& destination);
+    unique_fd make_folder(int into, const std::string& name, const fs::path& destination);
+    bool give_name(int into, const std::string& hidden, const fs::path& wanted,
+                   fs::path& destination);
+    void discard(int into, const std::string& hidden, const fs::path& destination);
     bool walk(int source, const fs::path& source_path, int destination,
               const fs::path& destination_path);
     bool copy_entry(int folder, const std::string& name, const fs::path& entry, int into,
@@ -96,8 +102,13 @@ class tree_copier {
     int failed_ = 0;
 };
 
+// The tree is made under a hidden temporary name and named only once whole, never replacing
+// anything: a copy cut short, even by a kill, leaves nothing under a name that a retry would then
+// number its own copy beside. The copy of a move, whose source goes next, must be whole to be
+// named at all.
 bool tree_copier::copy_top(int source, const fs::path& source_path, int into,
                            fs::path destination) {
+    const fs::path wanted = destination;
     try {
         destination = free_path_in(into, destination, true);
         LOG(trace) << "newPath can be " << destination;
@@ -112,15 +123,58 @@ bool tree_copier::copy_top(int source, const fs::path& source_path, int into,
         ++failed_;
         return false;
     }
-    return copy_into(source, source_path, into, destination);
+    std::error_code naming;
+    const std::string hidden = temporary_name(split_entry(destination.string()).name, naming);
+    if (naming) {
+        LOG(error) << "Cannot copy " << source_path << ": " << naming.message();
+        ++failed_;
+        return false;
+    }
+    bool named = false;
+    try {
+        const bool walked = copy_into(source, source_path, into, hidden, destination);
+        named = walked && (failed_ == 0 || !noted_) && give_name(into, hidden, wanted, destination);
+        if (walked && !named) ++failed_;
+    } catch (const fs::filesystem_error&) {
+        discard(into, hidden, destination);
+        throw;
+    }
+    if (!named) discard(into, hidden, destination);
+    return named;
 }
 
-// Makes the folder `destination` in `into` and copies the walk of `source` into it.
+// Renames the whole copy `hidden` to `destination`, or, when a concurrent creator took that name
+// meanwhile, to the next free variant of `wanted`.
+bool tree_copier::give_name(int into, const std::string& hidden, const fs::path& wanted,
+                            fs::path& destination) {
+    for (;;) {
+        const std::string name = split_entry(destination.string()).name;
+        const std::error_code failure =
+            rename_no_replace_at(place_in{into, hidden.c_str()}, place_in{into, name.c_str()});
+        if (!failure) return true;
+        if (failure != std::errc::file_exists) {
+            LOG(error) << "Cannot give the copy its name " << destination << ": "
+                       << failure.message();
+            return false;
+        }
+        destination = free_path_in(into, wanted, true);
+    }
+}
+
+void tree_copier::discard(int into, const std::string& hidden, const fs::path& destination) {
+    const std::error_code failure = remove_entry_at(into, hidden);
+    if (!failure || failure == std::errc::no_such_file_or_directory) return;
+    LOG(error) << "Cannot remove the unfinished copy " << hidden << " beside " << destination
+               << ": " << failure.message() << "; it is left there";
+}
+
+// Makes the folder `name` in `into` (shown as `destination`) and copies the walk of `source`
+// into it.
 bool tree_copier::copy_into(int source, const fs::path& source_path, int into,
-                            const fs::path& destination) {
+                            const std::string& name, const fs::path& destination) {
     unique_fd made;
     try {
-        made = make_folder(into, destination);
+        made = make_folder(into, name, destination);
     } catch (const fs::filesystem_error& failure) {
         LOG(error) << "Exception" << failure.what();
     }
@@ -131,8 +185,7 @@ bool tree_copier::copy_into(int source, const fs::path& source_path, int into,
     return walk(source, source_path, made.get(), destination);
 }
 
-unique_fd tree_copier::make_folder(int into, const fs::path& destination) {
-    const std::string name = split_entry(destination.string()).name;
+unique_fd tree_copier::make_folder(int into, const std::string& name, const fs::path& destination) {
     boost::system::error_code failure;
     if (!create_new_folder_at(into, name, failure)) {
         if (failure) throw fs::filesystem_error("Cannot make folder", destination, failure);
@@ -246,7 +299,7 @@ bool tree_copier::copy_subfolder(unique_fd source, const fs::path& entry, int in
         return true;
     }
     LOG(trace) << "newPath can be " << target;
-    return copy_into(source.get(), entry, into, target);
+    return copy_into(source.get(), entry, into, split_entry(target.string()).name, target);
 }
 
 bool tree_copier::copy_file(const unique_fd& source, const struct stat& status,

@@ -47,14 +47,18 @@ folder_copy_result copy_folder_recursive(const boost::filesystem::path& source,
 /// it really opens within the shares; a link leading out of them, a folder that would copy the
 /// tree into itself or round a loop, an entry that changed its kind while it was copied, and
 /// anything that is not a file or folder (pipe, device, socket) is left out with an error record
-/// and counts as failed, as does a file that cannot be copied (nothing of it is left). A
-/// sub-folder that cannot be made stops the walk of every level above it. Nothing copied is
-/// rolled back. With `durability::on_disk` every file and folder made is on the disk before the
-/// call returns, but for the new name in `into`, which the caller flushes. Failing to read the
-/// listing of `source` itself throws `boost::filesystem::filesystem_error`; any other failure is
-/// a record and a count. With `noted`, every source folder walked, every file copied whole (as
-/// its open descriptor stood before it was read) and every link followed and copied whole (the
-/// link itself) is noted there, one entry each.
+/// and counts as failed, as does a file that cannot be copied (nothing of it is left). The tree
+/// is made under a temporary name in `into` (`temporary_name`) and renamed to its name, never
+/// replacing anything, once its walk has ended; a sub-folder that cannot be made stops the walk
+/// of every level above it, and then everything made is removed again (an error record names
+/// what cannot be). With `noted` (the copy of a move, whose source goes next) the tree is named
+/// only when every entry was copied, and removed otherwise. With `durability::on_disk` every file
+/// and folder made is on the disk before the call returns, but for the new name in `into`, which
+/// the caller flushes. Failing to read the listing of `source` itself throws
+/// `boost::filesystem::filesystem_error`, having removed what was made; any other failure is a
+/// record and a count. With `noted`, every source folder walked, every file copied whole (as its
+/// open descriptor stood before it was read) and every link followed and copied whole (the link
+/// itself) is noted there, one entry each.
 folder_copy_result copy_open_folder(int source, const boost::filesystem::path& source_path,
                                     int into, const boost::filesystem::path& destination,
                                     durability durable, share_check& shares,

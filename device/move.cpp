@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <boost/filesystem/operations.hpp>
@@ -11,6 +13,7 @@
 #include "device/rename_no_replace.h"
 #include "device/share_check.h"
 #include "device/shared_folder.h"
+#include "device/temporary_names.h"
 #include "device/tree_removal.h"
 #include "device/unique_fd.h"
 
@@ -20,6 +23,46 @@ namespace HVS {
 namespace {
 
 enum class step { done, failed, stop };
+
+// Gives what stayed of a folder being removed its name back, or the first free variant of it.
+void put_back(int folder, const std::string& hidden, const fs::path& entry) {
+    for (;;) {
+        const std::string name = split_entry(free_path_in(folder, entry, false).string()).name;
+        const std::error_code failure =
+            rename_no_replace_at(place_in{folder, hidden.c_str()}, place_in{folder, name.c_str()});
+        if (!failure) return;
+        if (failure != std::errc::file_exists) {
+            LOG(error) << "Cannot give what stayed of " << entry
+                       << " its name back: " << failure.message() << "; it stays as " << hidden;
+            return;
+        }
+    }
+}
+
+// Removes the source of a move that its copy took. A folder first gets a temporary name, so that
+// a removal cut short (the process killed) leaves no remnant under its name for a retry to carry
+// over again: the next operation in that folder removes it. What stays for being new or changed
+// gets its name back.
+std::error_code remove_source(int folder, const fs::path& entry, const copied_entries& noted) {
+    const std::string name = split_entry(entry.string()).name;
+    struct stat status;
+    if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISDIR(status.st_mode)) {
+        return remove_copied_entry_at(folder, name, noted, entry.string());
+    }
+    std::error_code failure;
+    std::string hidden;
+    do {
+        hidden = temporary_name(name, failure);
+        if (!failure)
+            failure = rename_no_replace_at(place_in{folder, name.c_str()},
+                                           place_in{folder, hidden.c_str()});
+    } while (failure == std::errc::file_exists);
+    if (failure) return failure;
+    const std::error_code removed = remove_copied_entry_at(folder, hidden, noted, entry.string());
+    if (removed) put_back(folder, hidden, entry);
+    return removed;
+}
 
 // The copy is read from the source's folder as it was opened and found in a share, and the
 // source is then removed from that same folder, never through its path: a folder swapped for a
@@ -38,8 +81,7 @@ bool move_by_copy(int folder, const fs::path& entry, int into, const fs::path& t
         LOG(error) << "Cannot put the copy of " << entry << " on the disk; the source stays";
         return false;
     }
-    const std::error_code removed =
-        remove_copied_entry_at(folder, split_entry(entry.string()).name, noted, entry.string());
+    const std::error_code removed = remove_source(folder, entry, noted);
     if (removed == std::errc::directory_not_empty) {
         LOG(error) << "Moved a copy of " << entry << "; what changed meanwhile stays there";
     } else if (removed)
@@ -129,6 +171,9 @@ bool move_files(const std::list<std::string>& names, const std::string& source,
     share_check shares;
     if (!folders_lie_in_shares(source, destination, shares, refusals)) return false;
     if (!fs::exists(source) || !fs::exists(destination)) return false;
+    // What a move killed on the way left in either folder goes before it can stand in the way.
+    remove_stale_temporaries_in(source, shares);
+    remove_stale_temporaries_in(destination, shares);
     bool all_moved = true;
     for (const std::string& name : names) {
         const step moved = move_entry(name, source, destination, shares);

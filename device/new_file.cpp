@@ -4,15 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <cstdint>
-#include <functional>
-#include <random>
-#include <thread>
 
 #include "device/entry_paths.h"
 #include "device/free_names.h"
 #include "device/shared_folder.h"
+#include "device/temporary_names.h"
 
 namespace HVS {
 
@@ -91,42 +87,15 @@ new_file create_file_in_opened_folder(int folder, const boost::filesystem::path&
 }
 
 namespace {
-
-// Long enough that a guess is hopeless, short enough to leave most of a long name readable.
-constexpr std::size_t random_letters = 6;
-constexpr std::size_t longest_name = 255;
 constexpr int tries = 100;
-
-// At most `size` bytes of `name`, never cutting a character of several bytes in two.
-std::string start_of(const std::string& name, std::size_t size) {
-    if (name.size() <= size) return name;
-    while (size > 0 && (static_cast<unsigned char>(name[size]) & 0xC0) == 0x80) --size;
-    return name.substr(0, size);
-}
-
-std::string random_suffix() {
-    static constexpr char letters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    // Unpredictable enough to pass over names taken by others quickly; O_EXCL does the rest, so
-    // no source of entropy (which can be missing or fail on a router) is needed.
-    thread_local std::minstd_rand engine(static_cast<std::uint_fast32_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count() ^
-        (static_cast<long long>(::getpid()) << 20) ^
-        static_cast<long long>(std::hash<std::thread::id>{}(std::this_thread::get_id()))));
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
-    std::string suffix;
-    for (std::size_t i = 0; i < random_letters; ++i) suffix += letters[pick(engine)];
-    return suffix;
-}
-
 }  // namespace
 
 temporary_file create_temporary_file_at(int folder, const std::string& name, mode_t mode,
                                         std::error_code& failure) {
-    const std::string start = "." + start_of(name, longest_name - random_letters - 2) + ".";
     temporary_file made;
     for (int attempt = 0; attempt < tries; ++attempt) {
-        made.name = start + random_suffix();
+        made.name = temporary_name(name, failure);
+        if (failure) return made;
         made.fd = unique_fd(::openat(folder, made.name.c_str(),
                                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
         failure =

@@ -60,10 +60,11 @@ struct temporary_file {
     unique_fd fd;
 };
 
-/// Creates a new file in the open folder `folder` under a hidden name that no one else uses: a
-/// "." and the start of `name`, a "." and random letters. Never replaces anything: a name that
-/// is taken is passed over for another. Fails (`fd` empty, `failure` set) for every other
-/// reason the file cannot be made. `mode` is narrowed by the umask. Safe on any thread.
+/// Creates a new file in the open folder `folder` under a temporary name of this process for
+/// `name` (`temporary_name`), which a later operation removes should this process end before it
+/// does. Never replaces anything: a name that is taken is passed over for another. Fails (`fd`
+/// empty, `failure` set) for every other reason the file cannot be made, and when no temporary
+/// name can be had. `mode` is narrowed by the umask. Safe on any thread.
 [[nodiscard]] temporary_file create_temporary_file_at(int folder, const std::string& name,
                                                       mode_t mode, std::error_code& failure);
 

@@ -151,7 +151,8 @@ TEST_F(Move, KeepsWhatItCannotCarryBetweenVolumesAndMovesTheRest) {
                                         {"album", "folder"},
                                         {"album/secret", "link to " + outside + "/secret"},
                                     }));
-    EXPECT_EQ(tree_contents(other_volume), (tree{{"album", "folder"}, {"song", "file: s"}}));
+    // The album's copy lacked the link it could not take: it is not left beside its source.
+    EXPECT_EQ(tree_contents(other_volume), (tree{{"song", "file: s"}}));
 }
 
 TEST_F(Move, MovesNothingOutOfOrIntoPlacesOutsideTheShares) {

@@ -124,7 +124,8 @@ TEST_F(CopyFaults, LeavesNoHalfCopyUnderItsNameWhenItsCleanUpFails) {
     for (const fs::directory_entry& entry : fs::directory_iterator(photos))
         left.push_back(entry.path().filename().string());
     ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0].rfind(".song.bin.", 0), 0u) << left[0];
+    EXPECT_EQ(left[0].rfind(".qvagent-", 0), 0u) << left[0];
+    EXPECT_NE(left[0].find(".song.bin"), std::string::npos) << left[0];
     EXPECT_NE(run.err.find("Cannot remove the unfinished copy " + left[0]), std::string::npos)
         << run.err;
 #endif

@@ -647,7 +647,11 @@ TEST_F(SwappedFolders, AFolderCopyBringsNothingInThroughASwappedSubFolderAtAnyLo
                 [&, &into = into](int look, const answered&) {
                     ASSERT_EQ(tree_contents(outside), outside_before)
                         << command.method << " " << trigger << " at look " << look;
-                    EXPECT_TRUE(is_part_of(tree_contents(into + "/album"), own))
+                    // A move takes only a whole copy: one that left the swapped folder out
+                    // is not there at all.
+                    EXPECT_TRUE(
+                        (command.method == std::string("fs.mv") && !fs::exists(into + "/album")) ||
+                        is_part_of(tree_contents(into + "/album"), own))
                         << command.method << " " << trigger << " at look " << look;
                 },
                 album + "/victim");

@@ -3,7 +3,8 @@
 //
 //   QVAGENT_FAULT=FUNCTION:N:ERROR   fail the Nth call of FUNCTION (from 1) with errno ERROR
 //                                    (a name such as EIO); ERROR "short" makes the Nth write
-//                                    write half its bytes, and still succeed
+//                                    write half its bytes, and still succeed; ERROR "KILL" ends
+//                                    the process with SIGKILL before the Nth call does anything
 //   QVAGENT_FAULT_COUNTS=FILE        when disarmed, write "FUNCTION COUNT" lines to FILE, and
 //                                    "fired" when the chosen call was failed
 //   QVAGENT_FAULT_SPARE=END:END...   never fail the opening of a path that ends so, nor a read
@@ -26,6 +27,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdarg.h>
 #include <stdatomic.h>
@@ -102,6 +104,7 @@ static int chosen = -1;
 static long chosen_call;
 static int chosen_error;
 static int short_write;
+static int kill_call;
 static pid_t loader;
 static char spared_ends[512];
 static atomic_char spared[4096];  // descriptors opened from a spared path
@@ -174,8 +177,9 @@ __attribute__((constructor)) static void read_settings(void) {
     }
     chosen = function_named(function);
     short_write = strcmp(error, "short") == 0;
+    kill_call = strcmp(error, "KILL") == 0;
     chosen_error = error_named(error);
-    if (chosen < 0 || (!short_write && chosen_error == 0)) {
+    if (chosen < 0 || (!short_write && !kill_call && chosen_error == 0)) {
         fprintf(stderr, "fault shim: unknown function or error in QVAGENT_FAULT=%s\n", fault);
         _exit(99);
     }
@@ -201,6 +205,8 @@ static int fails(enum hooked function) {
     const long call = atomic_fetch_add(&counts[function], 1) + 1;
     if ((int)function != chosen || call != chosen_call) return 0;
     atomic_store(&fired, 1);
+    // In a child made by vfork the call is the loader's own work: the loader is the one killed.
+    if (kill_call) kill(loader, SIGKILL);
     if (short_write) return 0;
     errno = chosen_error;
     return 1;

@@ -20,6 +20,7 @@
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -57,7 +58,11 @@ static void swap_if_named(const char* path) {
     swapped = 1;
     char away[4096];
     snprintf(away, sizeof away, "%s.away", folder);
-    if (rename(folder, away) != 0 || symlink(target, folder) != 0) {
+    // A folder no longer at its path (a moved folder's source, renamed to be removed) leaves
+    // nothing to swap: no swap is marked.
+    const int renamed = rename(folder, away) == 0;
+    if (!renamed && errno == ENOENT) return;
+    if (!renamed || symlink(target, folder) != 0) {
         perror("swap_on_use");
         abort();
     }
