@@ -1,5 +1,7 @@
 #include "core/xml_characters.h"
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -88,28 +90,63 @@ bool is_name_char(char32_t c) {
            in_ranges(c, {{'-', '.'}, {'0', '9'}, {0xB7, 0xB7}, {0x300, 0x36F}, {0x203F, 0x2040}});
 }
 
+// The end of the run of ASCII bytes from the blank on that starts at `at`, looked at eight bytes at
+// a time: a word passes when none of its bytes has the high bit set or lies below the blank.
+std::size_t plain_ascii_run(std::string_view text, std::size_t at) {
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    for (std::uint64_t word; at + sizeof word <= text.size(); at += sizeof word) {
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if (((word | (word - 0x20 * ones)) & highs) != 0) break;
+    }
+    while (at < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x20 || byte >= 0x80) break;
+        ++at;
+    }
+    return at;
+}
+
+// How many bytes at the start of `text` stand as they are: well-formed characters that `allowed`
+// takes. Most text is ASCII from the blank on, which both kinds of text take, so such runs are
+// passed without decoding them.
+template <typename Allowed>
+std::size_t kept_length(std::string_view text, Allowed allowed) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        at = plain_ascii_run(text, at);
+        if (at == text.size()) break;
+        const auto character = decode(text.substr(at));
+        if (!character || !allowed(character->code)) break;
+        at += character->length;
+    }
+    return at;
+}
+
 // `text` with U+FFFD for each byte that starts no well-formed sequence and each character that
-// `allowed` refuses.
+// `allowed` refuses; the runs between them are appended whole.
 template <typename Allowed>
 std::string replace_characters(std::string_view text, Allowed allowed) {
     std::string carried;
     carried.reserve(text.size());
-    while (!text.empty()) {
+    for (;;) {
+        const std::size_t kept = kept_length(text, allowed);
+        carried.append(text.substr(0, kept));
+        text.remove_prefix(kept);
+        if (text.empty()) return carried;
         const auto character = decode(text);
-        if (character && allowed(character->code)) {
-            carried.append(text.substr(0, character->length));
-        } else {
-            carried.append(replacement);
-        }
+        carried.append(replacement);
         text.remove_prefix(character ? character->length : 1);
     }
-    return carried;
 }
 
 }  // namespace
 
 std::string replace_non_xml_characters(std::string_view text) {
     return replace_characters(text, is_xml_char);
+}
+
+bool is_xml_carriable(std::string_view text) {
+    return kept_length(text, is_xml_char) == text.size();
 }
 
 std::string replace_non_utf8(std::string_view text) {

@@ -19,6 +19,10 @@
 /// stays the same document with only those characters replaced.
 std::string replace_non_xml_characters(std::string_view text);
 
+/// Whether `replace_non_xml_characters` would give `text` back unchanged: a text that holds
+/// nothing to replace can be passed on as it is, without a copy.
+bool is_xml_carriable(std::string_view text);
+
 /// Whether `name` can be printed as the name of an element that a namespace-aware reader accepts:
 /// well-formed UTF-8 making an XML 1.0 name (of its fifth edition) without a colon, a reader's
 /// NCName: a letter or "_" (or another name-start character beyond ASCII), then also digits, "-",

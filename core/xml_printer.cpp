@@ -46,7 +46,7 @@ void ReplyPrinter::push_attribute(const char* name, std::string_view value) {
     Putc(' ');
     Write(name);
     Write("=\"");
-    write_replaced(value, in_attribute);
+    write_replaced<in_attribute>(value);
     Putc('"');
 }
 
@@ -56,10 +56,10 @@ void ReplyPrinter::push_text(std::string_view text, bool cdata) {
     PushText("", false);
     if (cdata) {
         Write("<![CDATA[");
-        write_replaced(text, in_cdata);
+        write_replaced<in_cdata>(text);
         Write("]]>");
     } else {
-        write_replaced(text, in_text);
+        write_replaced<in_text>(text);
     }
 }
 
@@ -80,8 +80,14 @@ bool ReplyPrinter::Visit(const tinyxml2::XMLText& text) {
     return true;
 }
 
-void ReplyPrinter::write_replaced(std::string_view raw, const char* (*stand_in)(char)) {
-    const std::string text = replace_non_xml_characters(raw);
+template <const char* (*stand_in)(char)>
+void ReplyPrinter::write_replaced(std::string_view raw) {
+    if (is_xml_carriable(raw)) return write_standing_in<stand_in>(raw);
+    write_standing_in<stand_in>(replace_non_xml_characters(raw));
+}
+
+template <const char* (*stand_in)(char)>
+void ReplyPrinter::write_standing_in(std::string_view text) {
     std::size_t run = 0;
     for (std::size_t at = 0; at < text.size(); ++at) {
         const char* written = stand_in(text[at]);

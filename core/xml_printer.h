@@ -42,8 +42,13 @@ class ReplyPrinter : public tinyxml2::XMLPrinter {
 
   private:
     // Writes `raw` with what XML cannot carry replaced, and each character for which `stand_in`
-    // gives a text written as that text.
-    void write_replaced(std::string_view raw, const char* (*stand_in)(char));
+    // gives a text written as that text. A template, so that `stand_in` is inlined in the loop
+    // over every byte.
+    template <const char* (*stand_in)(char)>
+    void write_replaced(std::string_view raw);
+    // As `write_replaced`, for a `text` that XML can carry.
+    template <const char* (*stand_in)(char)>
+    void write_standing_in(std::string_view text);
 
     bool compact_;
 };

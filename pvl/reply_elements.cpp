@@ -38,19 +38,27 @@ XMLElement* insert_first_element(XMLDocument& doc, XMLElement* parent, const cha
 
 namespace {
 
+constexpr std::string_view cdata_end = "]]>";
+
 // A "]]>" in the text would end the section: it is split over two sections, which a reader
 // joins into the same text.
-tinyxml2::XMLText* new_cdata(XMLDocument& doc, std::string_view raw) {
-    static constexpr std::string_view end = "]]>";
-    const std::string replaced = replace_non_xml_characters(raw);
-    std::string_view text = replaced;
+std::string with_cdata_ends_split(std::string_view text) {
     std::string carried;
-    for (auto at = text.find(end); at != std::string_view::npos; at = text.find(end)) {
+    for (auto at = text.find(cdata_end); at != std::string_view::npos; at = text.find(cdata_end)) {
         carried.append(text.substr(0, at)).append("]]]]><![CDATA[>");
-        text.remove_prefix(at + end.size());
+        text.remove_prefix(at + cdata_end.size());
     }
-    carried.append(text);
-    tinyxml2::XMLText* cdata = doc.NewText(carried.c_str());
+    return carried.append(text);
+}
+
+// `raw` is followed by a NUL, as the text of a string or a C string is.
+tinyxml2::XMLText* new_cdata(XMLDocument& doc, std::string_view raw) {
+    // A text that needs no change, such as a listing already printed, is taken as it is: it holds
+    // no NUL, so it is whole as a C string.
+    const bool as_it_is = is_xml_carriable(raw) && raw.find(cdata_end) == std::string_view::npos;
+    const std::string carried =
+        as_it_is ? std::string() : with_cdata_ends_split(replace_non_xml_characters(raw));
+    tinyxml2::XMLText* cdata = doc.NewText(as_it_is ? raw.data() : carried.c_str());
     cdata->SetCData(true);
     return cdata;
 }

@@ -43,6 +43,29 @@ TEST(XmlCharacters, ReplaceEachByteOrCharacterThatXmlCannotCarry) {
     }
 }
 
+// Long ASCII texts are passed over many bytes at a time: a byte to replace is found wherever it
+// stands among them, and a text that holds none is carriable as it is.
+TEST(XmlCharacters, FindWhatToReplaceAtEveryPlaceOfALongText) {
+    const std::string plain = "abcdefghijklmnopqrstu ~\x7F";
+    EXPECT_TRUE(is_xml_carriable(plain));
+    EXPECT_TRUE(is_xml_carriable(""));
+    for (const std::string& stray :
+         {std::string(1, '\0'), std::string("\x1F"), std::string("\x80"), std::string("\xFF")}) {
+        for (std::size_t at = 0; at <= plain.size(); ++at) {
+            const std::string text = plain.substr(0, at) + stray + plain.substr(at);
+            EXPECT_FALSE(is_xml_carriable(text)) << at;
+            EXPECT_EQ(replace_non_xml_characters(text),
+                      plain.substr(0, at) + fffd + plain.substr(at))
+                << at;
+        }
+    }
+    for (const char* kept : {"\t", "\n", "\r", "\xC3\xA9"}) {
+        const std::string text = plain + kept + plain;
+        EXPECT_TRUE(is_xml_carriable(text)) << kept;
+        EXPECT_EQ(replace_non_xml_characters(text), text) << kept;
+    }
+}
+
 TEST(XmlCharacters, TellWhichTextsAreNamesWithoutPrefix) {
     for (const char* name :
          {"a", "_x_y-1.2", "Caf\u00E9", "d\u00B7\u0301", "\u540D", "\U00010000"}) {
