@@ -152,7 +152,9 @@ static const unsigned char* find_whole_delimiter(const unsigned char* buf, size_
     while (at <= last) {
         const unsigned char* cr = memchr(at, CR, (size_t)(last - at) + 1);
         if (!cr) return NULL;
-        if (memcmp(cr + 1, d + 1, d_len - 1) == 0) return cr;
+        /* D's LF is tested here: after most CRs of a body comes another byte, and a call for each
+         * of them costs as much as the search. */
+        if (cr[1] == d[1] && memcmp(cr + 2, d + 2, d_len - 2) == 0) return cr;
         at = cr + 1;
         if (++stops < STOPS) continue;
         if ((size_t)(at - window) < SPAN) return memmem(at, (size_t)(buf + len - at), d, d_len);
