@@ -56,7 +56,7 @@ std::optional<token_folder_lock> token_folder_lock::acquire() {
             return std::nullopt;
         }
     }
-    remove_unfinished_segments(folder.get());
+    remove_unfinished_sessions(folder.get());
     return token_folder_lock(std::move(folder));
 }
 

@@ -14,10 +14,10 @@ boost::filesystem::path token_folder();
 /// It is a lock on the folder's own descriptor, so a holder that dies cannot leave it held.
 class token_folder_lock {
   public:
-    /// Waits for the lock, then removes the unfinished segments that killed session creations
-    /// left (CmdHandlers/token_leftovers.h). Nothing when the
-    /// folder is missing or is refused: a link, owned by another user, or writable by others
-    /// than its owner (each refusal has an error record).
+    /// Waits for the lock, then removes what killed session creations left: token files whose
+    /// segment is not in place, with their unfinished segments (CmdHandlers/token_leftovers.h).
+    /// Nothing when the folder is missing or is refused: a link, owned by another user, or
+    /// writable by others than its owner (each refusal has an error record).
     static std::optional<token_folder_lock> acquire();
 
   private:

@@ -38,17 +38,28 @@ bool is_there(const std::string& file) {
     return ::lstat(file.c_str(), &status) == 0 || errno != ENOENT;
 }
 
+// A creation makes only plain files; anything else under a token file's name is left alone.
+bool is_plain_file_at(int folder, const std::string& name) {
+    struct stat status {};
+    return ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(status.st_mode);
+}
+
 }  // namespace
 
-void remove_unfinished_segments(int folder) {
+void remove_unfinished_sessions(int folder) {
     for (const std::string& name : token_file_names(folder)) {
         const std::string segment = session_segment_name(name);
+        if (is_there(segment_file(segment))) continue;
         const std::string unfinished = segment_file(unfinished_segment_name(segment));
-        if (is_there(segment_file(segment)) || !is_there(unfinished)) continue;
-        if (::unlink(unfinished.c_str()) == 0) {
-            LOG(info) << "Removed the unfinished segment of the session " << segment;
-        } else if (errno != ENOENT) {
+        if (::unlink(unfinished.c_str()) != 0 && errno != ENOENT) {
             LOG(error) << "Cannot remove the unfinished segment of the session " << segment;
+        }
+        if (!is_plain_file_at(folder, name)) continue;
+        if (::unlinkat(folder, name.c_str(), 0) == 0) {
+            LOG(info) << "Removed the unfinished session " << segment;
+        } else if (errno != ENOENT) {
+            LOG(error) << "Cannot remove the token file of the unfinished session " << segment;
         }
     }
 }

@@ -27,8 +27,9 @@ TEST_F(TokenStore, SessionWithoutSegmentLocksNoOneOut) {
     const auto broken_after = plant(now, "lost", "carol", false);
     EXPECT_EQ(Token::ValidateToken(sign("tok", "", "7"), "7", ""), "alice");
     EXPECT_EQ(Token::ValidateToken(sign("lost", "", "8"), "8", ""), "");
-    EXPECT_TRUE(fs::exists(broken_before));
-    EXPECT_TRUE(fs::exists(broken_after));
+    // They could never prove a request, and their files hold the token in plain text.
+    EXPECT_FALSE(fs::exists(broken_before));
+    EXPECT_FALSE(fs::exists(broken_after));
 }
 
 TEST_F(TokenStore, ExpiredSessionWithoutSegmentIsRemoved) {
@@ -37,9 +38,8 @@ TEST_F(TokenStore, ExpiredSessionWithoutSegmentIsRemoved) {
     const LogRecords records;
     EXPECT_EQ(Token::ValidateToken(sign("lost", "", "8"), "8", ""), "");
     EXPECT_FALSE(fs::exists(broken));
-    EXPECT_EQ(records.count_exact("Error while deleting token vector with name " +
-                                  name.substr(0, name.rfind('_'))),
-              1)
+    EXPECT_EQ(
+        records.count_exact("Removed the unfinished session " + name.substr(0, name.rfind('_'))), 1)
         << records.text();
 }
 

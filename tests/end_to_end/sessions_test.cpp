@@ -57,7 +57,9 @@ TEST_F(LocalSession, IsOpenedWithTheAuthInfoOfTheEnvironmentAndProvesARequestOnc
 
 // A session's creator killed at any call after it took the token folder's lock, as the
 // out-of-memory killer may end it, leaves nothing that holds the others up: every later check
-// answers, a new session opens and proves a request, and no unfinished segment stays.
+// answers, a new session opens and proves a request, and no unfinished segment stays. Nor does
+// its token file, the token in plain text, once a check has opened the folder after the kill,
+// unless the session came whole.
 class KilledSessionCreator : public LocalSession {
   protected:
     void SetUp() override {
@@ -142,6 +144,11 @@ TEST_F(KilledSessionCreator, LeavesEveryLaterCheckAnsweringAndNewSessionsWorking
         for (const auto& name : left) {
             const std::string segment = name.substr(0, name.rfind('_'));
             EXPECT_FALSE(boost::filesystem::exists("/dev/shm/" + segment + ".part")) << name;
+        }
+        for (const auto& name : token_files()) {
+            const std::string segment = name.substr(0, name.rfind('_'));
+            EXPECT_TRUE(boost::filesystem::exists("/dev/shm/" + segment))
+                << name << " holds a token without its session";
         }
     }
     ASSERT_EQ(exit_code(open_session("new", {}).status), 0);
