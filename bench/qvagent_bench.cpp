@@ -30,6 +30,7 @@ const workload workloads[] = {
     {"upload of 500 files of 20 KB", bench::small_files_figures},
     {"PVL listing of 100,000 entries", bench::listing_figures},
     {"PVL copy of a 1 GiB file", bench::copy_figures},
+    {"PVL copy of one file named 5,000 times", bench::repeated_names_figures},
     {"share collection of 20 shares", bench::share_collection_figures},
     {"idle host after one request", bench::idle_figures},
 };

@@ -32,6 +32,9 @@ std::vector<figure> listing_figures(const bench_setup& setup);
 /// A copy of a 1 GiB file against `cp`.
 std::vector<figure> copy_figures(const bench_setup& setup);
 
+/// A copy naming one file 5,000 times against the same copy naming it 1,000 times.
+std::vector<figure> repeated_names_figures(const bench_setup& setup);
+
 /// The tool runs of one share collection request with 20 shares.
 std::vector<figure> share_collection_figures(const bench_setup& setup);
 

@@ -33,9 +33,9 @@ bool opened_in_shares(int fd, share_check& shares) {
     return place && shares.holds_real_place(*place);
 }
 
-void copy_tree(int folder, const fs::path& entry, int into, const fs::path& target,
-               durability durable, share_check& shares, entry_copy_result& result,
-               copied_entries* noted) {
+void copy_tree(int folder, const fs::path& entry, int into, fs::path target, durability durable,
+               share_check& shares, entry_copy_result& result, copied_entries* noted,
+               free_name_memory* free_names) {
     switch (placement_of(entry, target)) {
         case placement::same:
             ++result.passed_over;
@@ -56,6 +56,14 @@ void copy_tree(int folder, const fs::path& entry, int into, const fs::path& targ
         return;
     }
     if (!opened_in_shares(source.get(), shares)) return refuse_source(entry, result);
+    if (free_names) {
+        // The tree copy looks for the free name again, and finds this one free at once. A name
+        // that cannot be looked at is left for it to meet and report.
+        try {
+            target = free_path_in(into, target, true, free_names);
+        } catch (const fs::filesystem_error&) {
+        }
+    }
     const folder_copy_result copied =
         copy_open_folder(source.get(), entry, into, target, durable, shares, noted);
     result.failed += copied.failed;
@@ -63,8 +71,9 @@ void copy_tree(int folder, const fs::path& entry, int into, const fs::path& targ
 }
 
 void copy_one_file(int folder, const fs::path& entry, int into, fs::path target, durability durable,
-                   share_check& shares, entry_copy_result& result, copied_entries* noted) {
-    target = free_path_in(into, target, false);
+                   share_check& shares, entry_copy_result& result, copied_entries* noted,
+                   free_name_memory* free_names) {
+    target = free_path_in(into, target, false, free_names);
     if (!shares.holds(target.parent_path().string())) {
         LOG(error) << "Cannot copy file - destionation path " << target.parent_path()
                    << " has no read permissions";
@@ -117,7 +126,8 @@ bool open_both(const fs::path& entry, const fs::path& target, share_check& share
 }
 
 void copy_entry(const std::string& source, const std::string& destination, const std::string& name,
-                durability durable, share_check& shares, entry_copy_result& result) {
+                durability durable, share_check& shares, entry_copy_result& result,
+                free_name_memory& free_names) {
     const std::optional<fs::path> entry = entry_of(source, name);
     if (!entry || !is_plain_name(split_entry(entry->string()).name))
         return refuse_source(join(source, name), result);
@@ -126,14 +136,15 @@ void copy_entry(const std::string& source, const std::string& destination, const
     const fs::path target = join(destination, name);
     unique_fd folder, into;
     if (!open_both(*entry, target, shares, folder, into, result)) return;
-    copy_entry_at(folder.get(), *entry, into.get(), target, durable, shares, result);
+    copy_entry_at(folder.get(), *entry, into.get(), target, durable, shares, result, nullptr,
+                  &free_names);
 }
 
 }  // namespace
 
 void copy_entry_at(int folder, const fs::path& entry, int into, const fs::path& target,
                    durability durable, share_check& shares, entry_copy_result& result,
-                   copied_entries* noted) {
+                   copied_entries* noted, free_name_memory* free_names) {
     const std::string name = split_entry(entry.string()).name;
     struct stat status, itself;
     if (::fstatat(folder, name.c_str(), &status, 0) != 0) {
@@ -149,9 +160,9 @@ void copy_entry_at(int folder, const fs::path& entry, int into, const fs::path& 
                          S_ISLNK(itself.st_mode);
     const entry_copy_result before = result;
     if (S_ISDIR(status.st_mode)) {
-        copy_tree(folder, entry, into, target, durable, shares, result, noted);
+        copy_tree(folder, entry, into, target, durable, shares, result, noted, free_names);
     } else {
-        copy_one_file(folder, entry, into, target, durable, shares, result, noted);
+        copy_one_file(folder, entry, into, target, durable, shares, result, noted, free_names);
     }
     const bool whole = result.copied > before.copied && result.failed == before.failed;
     if (noted && is_link && whole) noted->note(itself);
@@ -161,8 +172,10 @@ entry_copy_result copy_entries(const std::list<std::string>& names, const std::s
                                const std::string& destination, durability durable,
                                share_check& shares) {
     entry_copy_result result;
+    // One name may be copied many times: each copy's search goes on where the last one stopped.
+    free_name_memory free_names;
     for (const std::string& name : names) {
-        copy_entry(source, destination, name, durable, shares, result);
+        copy_entry(source, destination, name, durable, shares, result, free_names);
         if (result.refused) break;
     }
     return result;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "device/file_copy.h"
+#include "device/free_names.h"
 #include "device/share_check.h"
 #include "device/tree_removal.h"
 
@@ -34,10 +35,12 @@ entry_copy_result copy_entries(const std::list<std::string>& names, const std::s
 /// reaches elsewhere through a folder swapped since. A link as the entry is followed, and what it
 /// opens must lie in a share. With `noted`, what was copied whole is noted there as
 /// `copy_open_folder` notes it: the file copied as its open descriptor stood before it was read,
-/// a link as the entry as the link itself, one entry each. Safe on any thread; throws as
-/// `copy_files` does.
+/// a link as the entry as the link itself, one entry each. With `free_names`, the search for the
+/// free name goes on where the operation's last search for the same name stopped. Safe on any
+/// thread; throws as `copy_files` does.
 void copy_entry_at(int folder, const boost::filesystem::path& entry, int into,
                    const boost::filesystem::path& target, durability durable, share_check& shares,
-                   entry_copy_result& result, copied_entries* noted = nullptr);
+                   entry_copy_result& result, copied_entries* noted = nullptr,
+                   free_name_memory* free_names = nullptr);
 
 }  // namespace HVS

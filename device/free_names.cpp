@@ -35,32 +35,50 @@ fs::path numbered(const fs::path& path, bool is_folder, int number) {
     return path.parent_path() / (name.stem().string() + mark + name.extension().string());
 }
 
-fs::path first_free(const fs::path& wanted, bool is_folder, const taken_test& taken) {
+fs::path first_free(const fs::path& wanted, bool is_folder, const taken_test& taken,
+                    free_name_memory* memory = nullptr) {
     const fs::path path = without_final_separators(wanted);
-    if (!taken(path)) return wanted;
-    for (int number = 1;; ++number) {
+    const int resumed = memory ? memory->resumed_at(path, is_folder) : 0;
+    if (resumed == 0 && !taken(path)) return wanted;
+    for (int number = resumed > 0 ? resumed : 1;; ++number) {
         const fs::path candidate = numbered(path, is_folder, number);
         LOG(trace) << (is_folder ? "Try to check path: " : "Try to check file: ") << candidate;
-        if (!taken(candidate)) return candidate;
+        if (!taken(candidate)) {
+            if (memory) memory->stopped_at(path, is_folder, number);
+            return candidate;
+        }
     }
 }
 
 }  // namespace
 
+int free_name_memory::resumed_at(const fs::path& path, bool is_folder) const {
+    const auto found = stopped_.find({path.string(), is_folder});
+    return found == stopped_.end() ? 0 : found->second;
+}
+
+void free_name_memory::stopped_at(const fs::path& path, bool is_folder, int number) {
+    stopped_[{path.string(), is_folder}] = number;
+}
+
 fs::path get_not_exist_path(const fs::path& wanted, bool is_folder) {
     return first_free(wanted, is_folder, is_taken);
 }
 
-fs::path free_path_in(int folder, const fs::path& wanted, bool is_folder) {
-    return first_free(wanted, is_folder, [folder](const fs::path& candidate) {
-        struct stat status;
-        const std::string name = candidate.filename().string();
-        if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) return true;
-        if (errno == ENOENT) return false;
-        throw fs::filesystem_error(
-            "Cannot look at a free name", candidate,
-            boost::system::error_code(errno, boost::system::system_category()));
-    });
+fs::path free_path_in(int folder, const fs::path& wanted, bool is_folder,
+                      free_name_memory* memory) {
+    return first_free(
+        wanted, is_folder,
+        [folder](const fs::path& candidate) {
+            struct stat status;
+            const std::string name = candidate.filename().string();
+            if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) return true;
+            if (errno == ENOENT) return false;
+            throw fs::filesystem_error(
+                "Cannot look at a free name", candidate,
+                boost::system::error_code(errno, boost::system::system_category()));
+        },
+        memory);
 }
 
 }  // namespace HVS

@@ -2,6 +2,9 @@
 // Free names for new entries: no file operation or upload replaces what is already there.
 
 #include <boost/filesystem/path.hpp>
+#include <map>
+#include <string>
+#include <utility>
 
 namespace HVS {
 
@@ -15,10 +18,27 @@ namespace HVS {
 /// cannot be examined for another reason than its absence. Safe on any number of threads.
 boost::filesystem::path get_not_exist_path(const boost::filesystem::path& path, bool is_folder);
 
+/// Where the free-name searches of one operation stopped, by the name looked for and its scheme,
+/// so that one operation that makes many entries of one name looks at each numbered name about
+/// once, not at all of them again for every entry. Only names once found taken are skipped
+/// later: every name given out is looked at first. Belongs to one operation on one thread.
+class free_name_memory {
+  public:
+    /// The number to go on from for `path` in its scheme; 0 when it was never found taken.
+    int resumed_at(const boost::filesystem::path& path, bool is_folder) const;
+    void stopped_at(const boost::filesystem::path& path, bool is_folder, int number);
+
+  private:
+    std::map<std::pair<std::string, bool>, int> stopped_;
+};
+
 /// As `get_not_exist_path`, but every name is looked up in the open folder `folder`, the folder of
 /// `path` as it was opened, never through the path: a folder on the way swapped since it was
-/// opened cannot make a name look free or taken. Throws as `get_not_exist_path` does.
+/// opened cannot make a name look free or taken. With `memory`, a search for a name that an
+/// earlier search of the operation found taken goes on from the number where that one stopped
+/// (looked at again, since its entry may not have been made). Throws as `get_not_exist_path`
+/// does.
 boost::filesystem::path free_path_in(int folder, const boost::filesystem::path& path,
-                                     bool is_folder);
+                                     bool is_folder, free_name_memory* memory = nullptr);
 
 }  // namespace HVS

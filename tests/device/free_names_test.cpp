@@ -1,5 +1,6 @@
 #include "device/free_names.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "device/unique_fd.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -49,6 +51,30 @@ TEST(FreeName, CountsADanglingLinkAsTaken) {
     ScratchFolder scratch;
     fs::create_symlink(scratch / "nowhere", scratch / "link");
     EXPECT_EQ(HVS::get_not_exist_path(scratch / "link", false).string(), scratch / "link (1)");
+}
+
+// An operation's later searches for one name go on where the last stopped, but give out a name
+// only once they have looked at it: one not made after all is given again, and one taken
+// meanwhile is passed over.
+TEST(FreeName, GoesOnWhereTheOperationsLastSearchStopped) {
+    ScratchFolder scratch;
+    const HVS::unique_fd folder(::open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder.valid());
+    HVS::free_name_memory memory;
+    const auto next = [&] {
+        return HVS::free_path_in(folder.get(), scratch / "a.txt", false, &memory).string();
+    };
+    EXPECT_EQ(next(), scratch / "a.txt");
+    make_file(scratch / "a.txt");
+    make_file(scratch / "a (1).txt");
+    EXPECT_EQ(next(), scratch / "a (2).txt");
+    EXPECT_EQ(next(), scratch / "a (2).txt");
+    make_file(scratch / "a (2).txt");
+    make_file(scratch / "a (3).txt");
+    fs::remove(scratch / "a (1).txt");
+    EXPECT_EQ(next(), scratch / "a (4).txt");
+    EXPECT_EQ(HVS::free_path_in(folder.get(), scratch / "a.txt", true, &memory).string(),
+              scratch / "a.txt (1)");
 }
 
 }  // namespace
