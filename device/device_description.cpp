@@ -1,4 +1,6 @@
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "build_settings.h"
 #include "core/nvram_helpers.h"
@@ -6,54 +8,63 @@
 #include "device/device_documents.h"
 #include "device/network_facts.h"
 #include "device/system_facts.h"
+#include "device/written_text.h"
 #include "qvagent/device_facts.h"
 
 namespace HVS {
 namespace {
 
-std::string xml_text(std::string_view raw) {
-    const std::string text = replace_non_xml_characters(raw);
-    std::string escaped;
-    for (const char c : text) {
-        switch (c) {
+written_text xml_text(std::string_view raw) {
+    written_text written;
+    for_each_character(replace_non_xml_characters(raw), [&](std::string_view character) {
+        switch (character.front()) {
             case '&':
-                escaped += "&amp;";
+                written.append("&amp;");
                 break;
             case '<':
-                escaped += "&lt;";
+                written.append("&lt;");
                 break;
             case '>':
-                escaped += "&gt;";
+                written.append("&gt;");
                 break;
             case '\r':
                 // A reader would read a raw one as a line feed.
-                escaped += "&#13;";
+                written.append("&#13;");
                 break;
             default:
-                escaped += c;
+                written.append(character);
         }
-    }
-    return escaped;
+    });
+    return written;
 }
 
-}  // namespace
+// The device's texts that the description writes: the model three times, the others once.
+enum text { name, model, serial, address, texts };
 
-std::string description_document(const DeviceIdentity& device) {
+// The settings stand whole in every description, so they must leave the device's texts room.
+static_assert(std::char_traits<char>::length(qvagent::build::maker_url) +
+                      std::char_traits<char>::length(qvagent::build::device_uuid) <
+                  device_document_limit / 2,
+              "the maker's address and the device UUID leave the description no room");
+
+std::string description_with(const std::vector<std::string_view>& written) {
+    const std::string udn = std::string("uuid:") + qvagent::build::device_uuid;
+    const std::string presentation_url = "http://" + std::string(written[address]);
     const struct {
         std::string_view tag;
-        std::string text;
+        std::string_view text;
     } elements[] = {
         {"pnpx:X_deviceCategory", "Router"},
         {"deviceType", "urn:schemas-upnp-org:device:1"},
-        {"friendlyName", xml_text(device.friendly_name)},
+        {"friendlyName", written[name]},
         {"manufacturer", "Vardexo"},
         {"manufacturerURL", qvagent::build::maker_url},
-        {"modelName", xml_text(device.model)},
-        {"modelNumber", xml_text(device.model)},
-        {"serialNumber", xml_text(device.serial)},
-        {"UDN", std::string("uuid:") + qvagent::build::device_uuid},
-        {"presentationURL", "http://" + xml_text(device.ipv4_address)},
-        {"modelDescription", xml_text(device.model)},
+        {"modelName", written[model]},
+        {"modelNumber", written[model]},
+        {"serialNumber", written[serial]},
+        {"UDN", udn},
+        {"presentationURL", presentation_url},
+        {"modelDescription", written[model]},
     };
     std::string description =
         "<root xmlns=\"urn:schemas-upnp-org:device-1-0\">\n"
@@ -63,9 +74,20 @@ std::string description_document(const DeviceIdentity& device) {
         description.append(element.tag).append(">").append(element.text).append("</");
         description.append(element.tag).append(">\n");
     }
-    description += "</device>\n</root>\n";
-    if (description.size() > device_document_limit) description.resize(device_document_limit);
-    return description;
+    return description += "</device>\n</root>\n";
+}
+
+}  // namespace
+
+std::string description_document(const DeviceIdentity& device) {
+    // A text too long for the description is shortened, never the description cut, which would
+    // leave no XML.
+    const written_text written[texts] = {xml_text(device.friendly_name), xml_text(device.model),
+                                         xml_text(device.serial), xml_text(device.ipv4_address)};
+    const std::size_t fixed = description_with(std::vector<std::string_view>(texts)).size();
+    return description_with(fit_texts(
+        {{written[name], 1}, {written[model], 3}, {written[serial], 1}, {written[address], 1}},
+        device_document_limit - fixed));
 }
 
 std::string nas_service_info() {

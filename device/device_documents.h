@@ -25,7 +25,8 @@ std::string discovery_document(const DeviceIdentity& device);
 /// The UPnP device description: fifteen lines of XML, at most 4095 bytes.
 std::string description_document(const DeviceIdentity& device);
 
-/// Both documents are cut to this many bytes.
+/// Both documents hold at most this many bytes: a device text that would not fit is shortened
+/// after a whole character or escape (device/written_text.h), so each stays a whole document.
 inline constexpr std::size_t device_document_limit = 4095;
 
 }  // namespace HVS

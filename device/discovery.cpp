@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "core/Log.h"
 #include "core/nvram_helpers.h"
@@ -8,6 +9,7 @@
 #include "device/device_documents.h"
 #include "device/network_facts.h"
 #include "device/system_facts.h"
+#include "device/written_text.h"
 #include "qvagent/device_facts.h"
 
 namespace HVS {
@@ -15,23 +17,24 @@ namespace {
 
 // JSON is UTF-8: a byte that starts no character (a Latin-1 name) becomes U+FFFD, as in the XML
 // replies, and control characters are escaped.
-std::string json_string(std::string_view raw) {
-    std::string quoted = "\"";
-    for (const char c : replace_non_utf8(raw)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
+written_text json_text(std::string_view raw) {
+    written_text written;
+    for_each_character(replace_non_utf8(raw), [&](std::string_view character) {
+        const auto byte = static_cast<unsigned char>(character.front());
+        if (byte == '"' || byte == '\\') {
+            written.append("\\" + std::string(character));
         } else if (byte < 0x20) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-            quoted += escape;
+            written.append(escape);
         } else {
-            quoted += c;
+            written.append(character);
         }
-    }
-    return quoted + '"';
+    });
+    return written;
 }
+
+std::string quoted(std::string_view text) { return '"' + std::string(text) + '"'; }
 
 /// One member: its key and its value as it is written (strings already quoted).
 struct Member {
@@ -44,37 +47,52 @@ std::string json_object(std::initializer_list<Member> members, std::string_view 
     std::string object = "{ ";
     for (const auto& member : members) {
         if (object.size() > 2) object += ", ";
-        object += json_string(member.key) + ':' + member.value;
+        object += quoted(member.key) + ':' + member.value;
     }
     return object += close;
 }
 
-}  // namespace
+// The device's texts in the order that the answer writes them, each once.
+enum text { name, model, serial, interface, mac, address, mask, texts };
 
-std::string discovery_document(const DeviceIdentity& device) {
+std::string answer_with(const std::vector<std::string_view>& written) {
     const std::string network = json_object(
         {
-            {"IF_Name", json_string(device.interface)},
-            {"MAC_Address", json_string(device.mac_address)},
-            {"IPv4_Address", json_string(device.ipv4_address)},
-            {"IPv4_Netmask", json_string(device.ipv4_netmask)},
-            {"IPv6_Address", json_string("unknown")},
-            {"IPv6_Netmask", json_string("unknown")},
+            {"IF_Name", quoted(written[interface])},
+            {"MAC_Address", quoted(written[mac])},
+            {"IPv4_Address", quoted(written[address])},
+            {"IPv4_Netmask", quoted(written[mask])},
+            {"IPv6_Address", quoted("unknown")},
+            {"IPv6_Netmask", quoted("unknown")},
         },
         " }");
-    std::string answer = json_object(
+    return json_object(
         {
-            {"hostname", json_string(device.friendly_name)},
-            {"model", json_string(device.model)},
-            {"index", json_string(device.serial)},
+            {"hostname", quoted(written[name])},
+            {"model", quoted(written[model])},
+            {"index", quoted(written[serial])},
             {"forced", "false"},
             {"managed", "true"},
             {"registered", "true"},
             {"network", "[" + network + "]"},
         },
         "}");
-    if (answer.size() > device_document_limit) answer.resize(device_document_limit);
-    return answer;
+}
+
+}  // namespace
+
+std::string discovery_document(const DeviceIdentity& device) {
+    // A text too long for the answer is shortened, never the answer cut, which would leave no JSON.
+    const written_text written[texts] = {
+        json_text(device.friendly_name), json_text(device.model),
+        json_text(device.serial),        json_text(device.interface),
+        json_text(device.mac_address),   json_text(device.ipv4_address),
+        json_text(device.ipv4_netmask),
+    };
+    std::vector<text_use> uses;
+    for (const auto& text : written) uses.push_back({text, 1});
+    const std::size_t fixed = answer_with(std::vector<std::string_view>(texts)).size();
+    return answer_with(fit_texts(uses, device_document_limit - fixed));
 }
 
 std::string get_discovery_responce() {
