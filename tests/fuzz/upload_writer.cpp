@@ -31,14 +31,16 @@ namespace fs = boost::filesystem;
 
 const char* const content_type = "multipart/form-data; boundary=b";
 
-// The router, laid out once, whose listings answer from memory.
+// The router, laid out once, whose listings answer from memory. It goes, with its folder, when
+// the fuzzer exits.
+struct RouterAnsweringFromMemory {
+    ScratchRouter router;
+    RouterAnsweringFromMemory() { answer_listings_from_memory(router); }
+};
+
 const ScratchRouter& router() {
-    static const ScratchRouter* const laid_out = [] {
-        auto* made = new ScratchRouter;
-        answer_listings_from_memory(*made);
-        return made;
-    }();
-    return *laid_out;
+    static const RouterAnsweringFromMemory laid_out;
+    return laid_out.router;
 }
 
 std::string with_root(const std::string& body, const std::string& root) {
