@@ -293,6 +293,7 @@ TEST_F(Move, RemovesBetweenVolumesOnlyWhatTheCopyTookUnchanged) {
                 write_file(music + "/album/late.txt", "late");
                 fs::create_directory(music + "/album/new");
             });
+            if (!gate.holds() && geteuid() != 0) GTEST_SKIP() << "only root can hold a read";
             if (!gate.holds()) GTEST_SKIP() << "the kernel holds no read for this test";
             answer = HVS::move_files({"album", "song"}, music, other_volume);
         }
