@@ -6,6 +6,7 @@
 #include "device/rename_no_replace.h"
 #include "device/share_check.h"
 #include "device/shared_folder.h"
+#include "device/temporary_names.h"
 
 namespace fs = boost::filesystem;
 
@@ -38,18 +39,20 @@ bool rename_file(const std::string& old_path, const std::string& new_name) {
         LOG(error) << "Cannot rename file - new path " << new_folder << " has no read permissions";
         return false;
     }
-    if (fs::exists(fs::symlink_status(new_path))) {
-        LOG(debug) << "new path exists!";
-        return false;
-    }
     // The rename works in the folder as it was opened and found in a share, so that a folder on
     // the way swapped for a link since the tests above cannot carry it out of the shares.
-    // Something may take the new name after the look above; the rename then fails, never replaces.
     const folder_and_name old_place = split_entry(old_path);
     if (!is_plain_name(old_place.name)) return false;
     std::error_code failure;
     const unique_fd folder = open_shared_folder(old_place.folder, shares, failure);
     if (!folder.valid()) return false;
+    // A placeholder that a rename killed on the way left under the new name goes first.
+    remove_stale_temporaries(folder.get(), old_place.folder);
+    if (fs::exists(fs::symlink_status(new_path))) {
+        LOG(debug) << "new path exists!";
+        return false;
+    }
+    // Something may take the new name after the look above; the rename then fails, never replaces.
     return !rename_no_replace_at(place_in{folder.get(), old_place.name.c_str()},
                                  place_in{folder.get(), new_name.c_str()});
 }

@@ -11,6 +11,7 @@
 
 #include "core/Log.h"
 #include "device/entry_paths.h"
+#include "device/placeholder_claims.h"
 #include "device/unique_fd.h"
 
 namespace HVS {
@@ -85,11 +86,21 @@ std::error_code rename_over_placeholder_at(const place_in& from, const place_in&
     // Between volumes the rename can only fail: no placeholder is made for it to leave behind.
     if (kind.st_dev != target_folder.st_dev)
         return std::make_error_code(std::errc::cross_device_link);
-    if (const std::error_code failure = make_placeholder(kind, to)) return failure;
-    if (::renameat(from.folder, from.name, to.folder, to.name) == 0) return {};
-    const std::error_code failure = last_error();
-    // The placeholder is ours and still empty: the rename that failed did not touch it.
-    static_cast<void>(remove_placeholder(kind, to));
+    // Claimed first, so that a placeholder left by a kill before the rename is known for one.
+    std::error_code failure;
+    const std::string claim =
+        is_plain_name(to.name) ? claim_placeholder(to.folder, to.name, kind.st_ino, failure) : "";
+    if (failure) return failure;
+    failure = make_placeholder(kind, to);
+    bool placeholder_left = false;
+    if (!failure && ::renameat(from.folder, from.name, to.folder, to.name) != 0) {
+        failure = last_error();
+        // The placeholder is ours and still empty: the rename that failed did not touch it.
+        placeholder_left = static_cast<bool>(remove_placeholder(kind, to));
+    }
+    // A placeholder that could not be removed keeps its claim, for a later operation to remove
+    // it once this process is gone.
+    if (!claim.empty() && !placeholder_left) drop_claim(to.folder, claim);
     return failure;
 }
 

@@ -17,6 +17,7 @@
 
 #include "core/Log.h"
 #include "device/folder_names.h"
+#include "device/placeholder_claims.h"
 #include "device/shared_folder.h"
 #include "device/tree_removal.h"
 #include "device/unique_fd.h"
@@ -193,6 +194,7 @@ void remove_stale_temporaries(int folder, const std::string& shown_as) {
                    << failure.message();
     }
     for (const std::string& name : names) {
+        if (remove_stale_claim(folder, name, shown_as)) continue;
         if (!is_stale_temporary(name)) continue;
         const std::error_code failure = remove_entry_at(folder, name);
         if (failure && failure != std::errc::no_such_file_or_directory) {

@@ -28,7 +28,8 @@ namespace HVS {
 bool is_stale_temporary(const std::string& name);
 
 /// Removes from the open folder `folder` every entry under a stale temporary name, a folder with
-/// all it holds (never following a link). An entry that cannot be removed, or a listing that
+/// all it holds (never following a link), and every stale placeholder claim with the placeholder
+/// it still claims (`remove_stale_claim`). An entry that cannot be removed, or a listing that
 /// fails, gets an error record naming it (`shown_as` is how the folder is named there); nothing
 /// else is touched. One listing of the folder. Safe on any thread.
 void remove_stale_temporaries(int folder, const std::string& shown_as);

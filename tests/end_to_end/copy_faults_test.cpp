@@ -2,6 +2,7 @@
 // host: an interrupted kernel copy, and a clean-up after a full volume that fails in turn.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <boost/filesystem.hpp>
 #include <cstdint>
@@ -236,6 +237,62 @@ TEST_F(CopyFaults, LeavesNoPlaceholderUnnamedWhereTheVolumeLacksTheSafeRename) {
     EXPECT_EQ(read_file(music + "/song.bin"), content);
     EXPECT_NE(run.err.find("Cannot remove the empty placeholder tune.bin"), std::string::npos)
         << run.err;
+#endif
+}
+
+// Killed on the same fallback with the placeholder under the final name and the rename over it
+// not yet made: the next operation in that folder knows the placeholder by its claim and removes
+// it, so the retry gives the entry its own name, with nothing left beside it.
+TEST_F(CopyFaults, RetryAfterAKillRemovesThePlaceholderLeftUnderTheName) {
+#ifdef FAULT_HOST
+    const std::string photos = router.volume(0) + "/photos";
+    const std::string content = random_bytes(70000);
+    const std::map<std::string, std::string> fallback = {
+        {"LD_PRELOAD", FAULT_SHIM}, {"QVAGENT_FAULT_REFUSE", "renameat2:ENOSYS,linkat:EPERM"}};
+    const struct {
+        const char* word;
+        const char* method;
+        std::string parameters;
+        std::string made;  // where the entry must stand after the retry
+        bool moves;
+    } rows[] = {
+        {"FSRename", "fs.rename",
+         parameter("old-path", music + "/song.bin") + parameter("new-name", "tune.bin"),
+         music + "/tune.bin", true},
+        {"FSMv", "fs.mv",
+         parameter("file-or-folder", "song.bin") + parameter("from-folder", music) +
+             parameter("to-folder", photos),
+         photos + "/song.bin", true},
+        {"FSCp", "fs.cp",
+         parameter("file-or-folder", "song.bin") + parameter("from-folder", music) +
+             parameter("to-folder", photos),
+         photos + "/song.bin", false},
+    };
+    for (const auto& row : rows) {
+        write_file(music + "/song.bin", content);
+        const std::vector<std::string> words = {"local", "pvl", "0",
+                                                file_command(row.word, row.method, row.parameters)};
+        std::map<std::string, std::string> killed = fallback;
+        killed["QVAGENT_FAULT"] = "renameat:1:KILL";
+        const HostRun first = run_fault_host(words, killed);
+        ASSERT_TRUE(WIFSIGNALED(first.status)) << row.method << first.out << first.err;
+        ASSERT_TRUE(fs::exists(row.made)) << row.method << ": no placeholder to leave";
+        EXPECT_EQ(fs::file_size(row.made), 0u) << row.method;
+
+        const HostRun retry = run_fault_host(words, fallback);
+        EXPECT_NE(retry.out.find("status=\"success\""), std::string::npos)
+            << row.method << retry.out << retry.err;
+        EXPECT_TRUE(read_file(row.made) == content) << row.method;
+        EXPECT_EQ(fs::exists(music + "/song.bin"), !row.moves) << row.method;
+        const std::string folder = fs::path(row.made).parent_path().string();
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(entry.path() == row.made || name == "song.bin")
+                << row.method << ": left " << name;
+        }
+        fs::remove(row.made);
+        fs::remove(music + "/song.bin");
+    }
 #endif
 }
 
