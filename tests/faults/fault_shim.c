@@ -24,12 +24,10 @@
 // environment, so that no program it runs inherits the shim.
 
 #define _GNU_SOURCE
-#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <stdarg.h>
 #include <stdatomic.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -38,6 +36,8 @@
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+#include "tests/support/preloaded_calls.h"
 
 enum hooked {
     f_open,
@@ -231,46 +231,19 @@ void fault_shim_arm(int on) {
     fclose(out);
 }
 
-#define NEXT(function, type) ((type)dlsym(RTLD_NEXT, function))
-
-// The mode argument is there only when the flags create a file.
-static mode_t mode_of(int flags, va_list arguments) {
-    return (flags & O_CREAT) || (flags & __O_TMPFILE) == __O_TMPFILE ? va_arg(arguments, mode_t)
-                                                                     : 0;
-}
-
 // Counts an opening, unless its path is spared; true when it is the one to fail.
 static int open_fails(const char* path, int flags, enum hooked counted) {
     if (is_spared_path(path)) return 0;
     return fails((flags & O_DIRECTORY) ? f_open_folder : counted);
 }
 
-#define OPEN_LIKE(function)                                                                    \
-    int function(const char* path, int flags, ...) {                                           \
-        va_list arguments;                                                                     \
-        va_start(arguments, flags);                                                            \
-        const mode_t mode = mode_of(flags, arguments);                                         \
-        va_end(arguments);                                                                     \
-        if (open_fails(path, flags, f_open)) return -1;                                        \
-        return mark_spared(NEXT(#function, int (*)(const char*, int, ...))(path, flags, mode), \
-                           is_spared_path(path));                                              \
-    }
-OPEN_LIKE(open)
-OPEN_LIKE(open64)
+static int before_open(const char* path, int flags, int relative) {
+    return open_fails(path, flags, relative ? f_openat : f_open);
+}
 
-#define OPENAT_LIKE(function)                                                                \
-    int function(int folder, const char* path, int flags, ...) {                             \
-        va_list arguments;                                                                   \
-        va_start(arguments, flags);                                                          \
-        const mode_t mode = mode_of(flags, arguments);                                       \
-        va_end(arguments);                                                                   \
-        if (open_fails(path, flags, f_openat)) return -1;                                    \
-        return mark_spared(                                                                  \
-            NEXT(#function, int (*)(int, const char*, int, ...))(folder, path, flags, mode), \
-            is_spared_path(path));                                                           \
-    }
-OPENAT_LIKE(openat)
-OPENAT_LIKE(openat64)
+static int after_open(const char* path, int fd) { return mark_spared(fd, is_spared_path(path)); }
+
+PRELOADED_OPENINGS
 
 int creat(const char* path, mode_t mode) {
     if (fails(f_creat)) return -1;
@@ -406,20 +379,18 @@ SENDFILE_LIKE(sendfile64, off64_t)
 
 // The kernel's copy and the rename that replaces nothing are reached through syscall() too, where
 // the C library lacks their wrappers.
-long syscall(long number, ...) {
-    va_list arguments;
-    va_start(arguments, number);
-    long a[6];
-    for (int i = 0; i < 6; ++i) a[i] = va_arg(arguments, long);
-    va_end(arguments);
+static int before_syscall(long number, const long* arguments) {
+    (void)arguments;
 #ifdef SYS_copy_file_range
-    if (number == SYS_copy_file_range && fails(f_copy_file_range)) return -1;
+    if (number == SYS_copy_file_range && fails(f_copy_file_range)) return 1;
 #endif
 #ifdef SYS_renameat2
-    if (number == SYS_renameat2 && fails(f_renameat2)) return -1;
+    if (number == SYS_renameat2 && fails(f_renameat2)) return 1;
 #endif
-    return NEXT("syscall", long (*)(long, ...))(number, a[0], a[1], a[2], a[3], a[4], a[5]);
+    return 0;
 }
+
+PRELOADED_SYSCALL
 
 int pipe(int fds[2]) {
     if (fails(f_pipe)) return -1;

@@ -7,10 +7,7 @@
 // The calls counted are those that make, change or map files and shared memory.
 
 #define _GNU_SOURCE
-#include <dlfcn.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <stdarg.h>
 #include <stdatomic.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -18,6 +15,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+#include "tests/support/preloaded_calls.h"
 
 static atomic_int locked;
 static atomic_long calls;
@@ -35,43 +34,26 @@ static void count_call(void) {
     if (atomic_fetch_add(&calls, 1) + 1 == kill_at) raise(SIGKILL);
 }
 
-#define NEXT(function, type) ((type)dlsym(RTLD_NEXT, function))
-
 int flock(int fd, int operation) {
     const int result = NEXT("flock", int (*)(int, int))(fd, operation);
     if (result == 0 && (operation & LOCK_EX) && getpid() == loader) atomic_store(&locked, 1);
     return result;
 }
 
-// The mode argument is there only when the flags create a file.
-static mode_t mode_of(int flags, va_list arguments) {
-    return (flags & O_CREAT) || (flags & __O_TMPFILE) == __O_TMPFILE ? va_arg(arguments, mode_t)
-                                                                     : 0;
+static int before_open(const char* path, int flags, int relative) {
+    (void)path;
+    (void)flags;
+    (void)relative;
+    count_call();
+    return 0;
 }
 
-#define OPEN_LIKE(name)                                                           \
-    int name(const char* path, int flags, ...) {                                  \
-        va_list arguments;                                                        \
-        va_start(arguments, flags);                                               \
-        const mode_t mode = mode_of(flags, arguments);                            \
-        va_end(arguments);                                                        \
-        count_call();                                                             \
-        return NEXT(#name, int (*)(const char*, int, mode_t))(path, flags, mode); \
-    }
-OPEN_LIKE(open)
-OPEN_LIKE(open64)
+static int after_open(const char* path, int fd) {
+    (void)path;
+    return fd;
+}
 
-#define OPENAT_LIKE(name)                                                                      \
-    int name(int folder, const char* path, int flags, ...) {                                   \
-        va_list arguments;                                                                     \
-        va_start(arguments, flags);                                                            \
-        const mode_t mode = mode_of(flags, arguments);                                         \
-        va_end(arguments);                                                                     \
-        count_call();                                                                          \
-        return NEXT(#name, int (*)(int, const char*, int, mode_t))(folder, path, flags, mode); \
-    }
-OPENAT_LIKE(openat)
-OPENAT_LIKE(openat64)
+PRELOADED_OPENINGS
 
 int shm_open(const char* name, int flags, mode_t mode) {
     count_call();

@@ -19,16 +19,16 @@
 
 #define _GNU_SOURCE
 #include <dirent.h>
-#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include "tests/support/preloaded_calls.h"
 
 static int swapped;
 
@@ -77,49 +77,33 @@ static void swap_if_named(const char* path) {
     }
 }
 
-#define REAL(name, type) ((type)dlsym(RTLD_NEXT, name))
-
-static mode_t mode_of(int flags, va_list arguments) {
-    return (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(arguments, int) : 0;
+static int before_open(const char* path, int flags, int relative) {
+    (void)flags;
+    (void)relative;
+    swap_if_named(path);
+    return 0;
 }
 
-#define OPEN_LIKE(name)                                                        \
-    int name(const char* path, int flags, ...) {                               \
-        va_list arguments;                                                     \
-        va_start(arguments, flags);                                            \
-        const mode_t mode = mode_of(flags, arguments);                         \
-        va_end(arguments);                                                     \
-        swap_if_named(path);                                                   \
-        return REAL(#name, int (*)(const char*, int, ...))(path, flags, mode); \
-    }
-#define OPENAT_LIKE(name)                                                                   \
-    int name(int folder, const char* path, int flags, ...) {                                \
-        va_list arguments;                                                                  \
-        va_start(arguments, flags);                                                         \
-        const mode_t mode = mode_of(flags, arguments);                                      \
-        va_end(arguments);                                                                  \
-        swap_if_named(path);                                                                \
-        return REAL(#name, int (*)(int, const char*, int, ...))(folder, path, flags, mode); \
-    }
+static int after_open(const char* path, int fd) {
+    (void)path;
+    return fd;
+}
 
-OPEN_LIKE(open)
-OPEN_LIKE(open64)
-OPENAT_LIKE(openat)
-OPENAT_LIKE(openat64)
+PRELOADED_OPENINGS
 
 DIR* opendir(const char* path) {
     swap_if_named(path);
-    return REAL("opendir", DIR * (*)(const char*))(path);
+    return NEXT("opendir", DIR * (*)(const char*))(path);
 }
 
 int stat(const char* path, struct stat* status) {
     swap_if_named(path);
-    return REAL("stat", int (*)(const char*, struct stat*))(path, status);
+    return NEXT("stat", int (*)(const char*, struct stat*))(path, status);
 }
 
 int stat64(const char* path, struct stat64* status) {
     swap_if_named(path);
-    return REAL("stat64", int (*)(const char*, struct stat64*))(path, status);
+    return NEXT("stat64", int (*)(const char*, struct stat64*))(path, status);
 }
 
 static void swap_if_named_at_every_look(const char* path) {
@@ -128,69 +112,69 @@ static void swap_if_named_at_every_look(const char* path) {
 
 int fstatat(int folder, const char* path, struct stat* status, int flags) {
     swap_if_named_at_every_look(path);
-    return REAL("fstatat", int (*)(int, const char*, struct stat*, int))(folder, path, status,
+    return NEXT("fstatat", int (*)(int, const char*, struct stat*, int))(folder, path, status,
                                                                          flags);
 }
 
 int fstatat64(int folder, const char* path, struct stat64* status, int flags) {
     swap_if_named_at_every_look(path);
-    return REAL("fstatat64", int (*)(int, const char*, struct stat64*, int))(folder, path, status,
+    return NEXT("fstatat64", int (*)(int, const char*, struct stat64*, int))(folder, path, status,
                                                                              flags);
 }
 
 int lstat(const char* path, struct stat* status) {
     swap_if_named_at_every_look(path);
-    return REAL("lstat", int (*)(const char*, struct stat*))(path, status);
+    return NEXT("lstat", int (*)(const char*, struct stat*))(path, status);
 }
 
 int lstat64(const char* path, struct stat64* status) {
     swap_if_named_at_every_look(path);
-    return REAL("lstat64", int (*)(const char*, struct stat64*))(path, status);
+    return NEXT("lstat64", int (*)(const char*, struct stat64*))(path, status);
 }
 
 int unlink(const char* path) {
     swap_if_named(path);
-    return REAL("unlink", int (*)(const char*))(path);
+    return NEXT("unlink", int (*)(const char*))(path);
 }
 
 int unlinkat(int folder, const char* path, int flags) {
     swap_if_named(path);
-    return REAL("unlinkat", int (*)(int, const char*, int))(folder, path, flags);
+    return NEXT("unlinkat", int (*)(int, const char*, int))(folder, path, flags);
 }
 
 int rmdir(const char* path) {
     swap_if_named(path);
-    return REAL("rmdir", int (*)(const char*))(path);
+    return NEXT("rmdir", int (*)(const char*))(path);
 }
 
 int mkdir(const char* path, mode_t mode) {
     swap_if_named(path);
-    return REAL("mkdir", int (*)(const char*, mode_t))(path, mode);
+    return NEXT("mkdir", int (*)(const char*, mode_t))(path, mode);
 }
 
 int mkdirat(int folder, const char* path, mode_t mode) {
     swap_if_named(path);
-    return REAL("mkdirat", int (*)(int, const char*, mode_t))(folder, path, mode);
+    return NEXT("mkdirat", int (*)(int, const char*, mode_t))(folder, path, mode);
 }
 
 int rename(const char* from, const char* to) {
     swap_if_named(from);
     swap_if_named(to);
-    return REAL("rename", int (*)(const char*, const char*))(from, to);
+    return NEXT("rename", int (*)(const char*, const char*))(from, to);
 }
 
 // The host makes the no-replace rename as a system call of its own.
-long syscall(long number, ...) {
-    va_list arguments;
-    va_start(arguments, number);
-    long a[6];
-    for (int i = 0; i < 6; ++i) a[i] = va_arg(arguments, long);
-    va_end(arguments);
+static int before_syscall(long number, const long* arguments) {
 #ifdef SYS_renameat2
     if (number == SYS_renameat2) {
-        swap_if_named((const char*)a[1]);
-        swap_if_named((const char*)a[3]);
+        swap_if_named((const char*)arguments[1]);
+        swap_if_named((const char*)arguments[3]);
     }
+#else
+    (void)number;
+    (void)arguments;
 #endif
-    return REAL("syscall", long (*)(long, ...))(number, a[0], a[1], a[2], a[3], a[4], a[5]);
+    return 0;
 }
+
+PRELOADED_SYSCALL
