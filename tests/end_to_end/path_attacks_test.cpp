@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <boost/filesystem.hpp>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <iostream>
 #include <map>
@@ -672,20 +671,15 @@ class RacedFolders : public PathAttacks {
         const tree outside_before = tree_contents(outside);
         const int real = ::open(swapped.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         EXPECT_GE(real, 0) << swapped;
-        int runs = 0;
-        {
-            FolderSwapper swapper(swapped, outside, volume + "/swap");
-            const auto end = std::chrono::steady_clock::now() + race_duration;
-            while (std::chrono::steady_clock::now() < end && !testing::Test::HasFailure()) {
-                lay_out(real);
-                const HostRun run = run_host({"local", "pvl", "0", document({commands})});
-                EXPECT_EQ(exit_code(run.status), 0) << run.err;
-                ++runs;
-                EXPECT_EQ(tree_contents(outside), outside_before) << "run " << runs;
-                check(runs);
-            }
-            EXPECT_TRUE(swapper.stop()) << "the folder could not be swapped";
-        }
+        FolderSwapper swapper(swapped, outside, swap_mode::exchange, volume + "/swap");
+        const int runs = ::race([&](int run) {
+            lay_out(real);
+            const HostRun host = run_host({"local", "pvl", "0", document({commands})});
+            EXPECT_EQ(exit_code(host.status), 0) << host.err;
+            EXPECT_EQ(tree_contents(outside), outside_before) << "run " << run;
+            check(run);
+        });
+        EXPECT_TRUE(swapper.stop()) << "the folder could not be swapped";
         ::close(real);
         return runs;
     }

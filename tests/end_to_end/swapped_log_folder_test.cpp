@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <boost/filesystem.hpp>
-#include <chrono>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -143,22 +142,18 @@ TEST_F(SwappedLogFolder, RotationReachesNothingOutsideAndLosesNoRecordWhileTheFo
     const int real = ::open(stored.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(real, 0);
     const std::string real_folder = "/proc/self/fd/" + std::to_string(real);
-    int runs = 0, stored_runs = 0, refused_runs = 0;
-    {
-        FolderSwapper swapper(stored, outside, router.volume(0) + "/music/swap");
-        const auto end = std::chrono::steady_clock::now() + race_duration;
-        while (std::chrono::steady_clock::now() < end && !HasFailure()) {
-            for (const auto& [name, content] : tree_contents(real_folder)) {
-                EXPECT_EQ(::unlinkat(real, name.c_str(), 0), 0) << name;
-            }
-            serve();
-            ++runs;
-            stored_runs +=
-                expect_nothing_lost_or_reached(real_folder, "run " + std::to_string(runs)) > 0;
-            refused_runs += read_file(log_file).find(" stays where it is: ") != std::string::npos;
+    int stored_runs = 0, refused_runs = 0;
+    FolderSwapper swapper(stored, outside, swap_mode::exchange, router.volume(0) + "/music/swap");
+    const int runs = race([&](int run) {
+        for (const auto& [name, content] : tree_contents(real_folder)) {
+            EXPECT_EQ(::unlinkat(real, name.c_str(), 0), 0) << name;
         }
-        EXPECT_TRUE(swapper.stop()) << "the folder could not be swapped";
-    }
+        serve();
+        stored_runs +=
+            expect_nothing_lost_or_reached(real_folder, "run " + std::to_string(run)) > 0;
+        refused_runs += read_file(log_file).find(" stays where it is: ") != std::string::npos;
+    });
+    EXPECT_TRUE(swapper.stop()) << "the folder could not be swapped";
     ::close(real);
     std::cout << runs << " daemons raced, " << stored_runs << " of them stored rotated files, "
               << refused_runs << " kept one in the log file\n";

@@ -4,15 +4,12 @@
 // tells anything of what lies outside.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <boost/filesystem.hpp>
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "folder_swapper.h"
 #include "host_process.h"
 #include "swapping_library.h"
 #include "tests/support/file_contents.h"
@@ -21,51 +18,6 @@
 namespace {
 
 namespace fs = boost::filesystem;
-
-// How long each race runs.
-constexpr std::chrono::seconds race_time(3);
-
-// Puts a link to `target` in place of the entry `at` and back again, over and over, until it
-// goes; the entry is in place again then.
-class swapping_thread {
-  public:
-    swapping_thread(std::string at, std::string target)
-        : at_(std::move(at)),
-          target_(std::move(target)),
-          worker_([this] { swap_until_stopped(); }) {}
-    ~swapping_thread() {
-        stop_ = true;
-        worker_.join();
-    }
-    swapping_thread(const swapping_thread&) = delete;
-    swapping_thread& operator=(const swapping_thread&) = delete;
-
-    int swaps() const { return swaps_; }
-    bool failed() const { return failed_; }
-
-  private:
-    void swap_until_stopped() {
-        const std::string away = at_ + ".away";
-        while (!stop_) {
-            if (::rename(at_.c_str(), away.c_str()) != 0) {
-                failed_ = true;
-                return;
-            }
-            const bool linked = ::symlink(target_.c_str(), at_.c_str()) == 0;
-            if (linked) ++swaps_;
-            if ((linked && ::unlink(at_.c_str()) != 0) ||
-                ::rename(away.c_str(), at_.c_str()) != 0 || !linked) {
-                failed_ = true;
-                return;
-            }
-        }
-    }
-
-    const std::string at_, target_;
-    std::atomic<bool> stop_{false}, failed_{false};
-    std::atomic<int> swaps_{0};
-    std::thread worker_;
-};
 
 class SwappedLooks : public ScratchRouterTest {
   protected:
@@ -113,16 +65,11 @@ class SwappedLooks : public ScratchRouterTest {
     template <typename Check>
     void racing(const std::vector<std::string>& args, const std::string& swapped,
                 const std::string& target, Check check) const {
-        int tries = 0;
-        swapping_thread swapper(swapped, target);
-        for (const auto end = std::chrono::steady_clock::now() + race_time;
-             std::chrono::steady_clock::now() < end; ++tries) {
-            check(run_host(args), tries);
-        }
-        EXPECT_FALSE(swapper.failed());
-        EXPECT_GT(swapper.swaps(), 0);
-        RecordProperty("tries", tries);
-        RecordProperty("swaps", swapper.swaps());
+        FolderSwapper swapper(swapped, target, swap_mode::rename_and_link);
+        const int runs = race([&](int run) { check(run_host(args), run); });
+        EXPECT_TRUE(swapper.stop()) << swapped << ": the swaps failed";
+        RecordProperty("tries", runs);
+        RecordProperty("swaps", static_cast<int>(swapper.swaps()));
     }
 
     const std::string music = router.volume(0) + "/music";

@@ -4,86 +4,31 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdio.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <boost/filesystem.hpp>
-#include <cerrno>
 #include <chrono>
 #include <iostream>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/base64.h"
+#include "folder_swapper.h"
 #include "host_process.h"
+#include "swapping_library.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/loopback_cloud.h"
-#include "tests/support/sanitized_build.h"
 #include "tests/support/scratch_router.h"
 
 namespace {
 
 namespace fs = boost::filesystem;
 
-// How long each racing thread swaps while its operation runs again and again.
-constexpr std::chrono::seconds race_duration(3);
-
-// Swaps `folder` for a link to `target` and back, as fast as it can, until it is dropped; the
-// folder is in place again afterwards. A folder the host makes under the name while it is free
-// (a folder on an upload's way) is removed, so that the race goes on.
-class SwapRace {
-  public:
-    SwapRace(const std::string& folder, const std::string& target)
-        : swapper([this, folder, target] {
-              const std::string away = folder + ".away";
-              while (!over) {
-                  if (rename(folder.c_str(), away.c_str()) != 0) break;
-                  if (symlink(target.c_str(), folder.c_str()) == 0) {
-                      ++swaps;
-                      unlink(folder.c_str());
-                  }
-                  boost::system::error_code ignored;
-                  while (rename(away.c_str(), folder.c_str()) != 0) {
-                      if (errno != EEXIST && errno != ENOTEMPTY && errno != ENOTDIR) return;
-                      fs::remove_all(folder, ignored);
-                  }
-              }
-          }) {}
-    ~SwapRace() {
-        over = true;
-        swapper.join();
-    }
-    SwapRace(const SwapRace&) = delete;
-    SwapRace& operator=(const SwapRace&) = delete;
-
-    std::atomic<long> swaps{0};
-
-  private:
-    std::atomic<bool> over{false};
-    std::thread swapper;
-};
-
-// Runs `step` again and again for the race's duration; gives how many times it ran.
-template <typename Step>
-int race(Step step) {
-    const auto end = std::chrono::steady_clock::now() + race_duration;
-    int runs = 0;
-    for (; std::chrono::steady_clock::now() < end; ++runs) step();
-    return runs;
-}
-
 class SwappedUploads : public ScratchRouterTest {
   protected:
     void SetUp() override {
-#ifdef QVAGENT_TEST_EMULATOR
-        GTEST_SKIP() << "the swapping library is not known to reach the host under the emulator";
-#endif
-        if (sanitized_build) {
-            GTEST_SKIP() << "the swapping library cannot be loaded before the sanitizer's runtime";
-        }
+        if (const auto why = swapping_library_unavailable()) GTEST_SKIP() << *why;
         fs::create_directories(outside);
         write_file(outside + "/secret", "outside");
         outside_before = tree_contents(outside);
@@ -198,12 +143,9 @@ TEST_F(SwappedUploads, NoFolderIsMadeOutsideThroughAParentSwappedAtAnyLook) {
 TEST_F(SwappedUploads, NoFolderIsMadeOutsideWhileAParentIsSwappedAtAnyMoment) {
     for (const made_folders& row : folder_bodies(victim)) {
         lay_out_victim();
-        int runs = 0;
-        {
-            const SwapRace swapping(victim, outside);
-            runs = race([&] { upload(row.body); });
-            EXPECT_GT(swapping.swaps, 0) << row.what;
-        }
+        FolderSwapper swapper(victim, outside, swap_mode::rename_and_link_clearing);
+        const int runs = race([&](int) { upload(row.body); });
+        EXPECT_TRUE(swapper.stop()) << row.what << ": the swaps failed";
         EXPECT_EQ(tree_contents(outside), outside_before) << row.what << " after " << runs;
     }
 }
@@ -217,23 +159,21 @@ TEST_F(SwappedUploads, ANameTakenOnlyOutsideNeverGivesAnEmptyFolderAnotherName) 
     ASSERT_GE(held, 0);
     const std::string real = "/proc/self/fd/" + std::to_string(held);  // never the link
     const std::string body = part("name=\"emptyfolder\"", victim + "/elsewhere") + "--xyz--\r\n";
-    int runs = 0, made = 0;
+    int made = 0;
     std::vector<std::string> misnamed;
-    {
-        const SwapRace swapping(victim, outside);
-        runs = race([&] {
-            upload(body);
-            for (const auto& [name, kind] : tree_contents(real)) {
-                if (name == "secret") continue;  // the share's own file
-                if (name == "elsewhere")
-                    ++made;
-                else
-                    misnamed.push_back(name);
-                ::unlinkat(held, name.c_str(), AT_REMOVEDIR);
-            }
-        });
-        EXPECT_GT(swapping.swaps, 0);
-    }
+    FolderSwapper swapper(victim, outside, swap_mode::rename_and_link_clearing);
+    const int runs = race([&](int) {
+        upload(body);
+        for (const auto& [name, kind] : tree_contents(real)) {
+            if (name == "secret") continue;  // the share's own file
+            if (name == "elsewhere")
+                ++made;
+            else
+                misnamed.push_back(name);
+            ::unlinkat(held, name.c_str(), AT_REMOVEDIR);
+        }
+    });
+    EXPECT_TRUE(swapper.stop()) << "the swaps failed";
     ::close(held);
     EXPECT_TRUE(misnamed.empty()) << misnamed.size() << " of " << runs << " runs, first "
                                   << misnamed.front();
@@ -329,12 +269,9 @@ TEST_F(SwappedUploads, NothingFromOutsideIsSentThroughAFolderSwappedAtAnyLook) {
 }
 
 TEST_F(SwappedUploads, NothingFromOutsideIsSentWhileAFolderIsSwappedAtAnyMoment) {
-    int runs = 0;
-    {
-        const SwapRace swapping(victim, outside);
-        runs = race([&] { send(); });
-        EXPECT_GT(swapping.swaps, 0);
-    }
+    FolderSwapper swapper(victim, outside, swap_mode::rename_and_link_clearing);
+    const int runs = race([&](int) { send(); });
+    EXPECT_TRUE(swapper.stop()) << "the swaps failed";
     EXPECT_GT(cloud.request_count(), 0) << "nothing sent in " << runs << " runs";
     expect_nothing_from_outside();
 }
