@@ -68,8 +68,9 @@ class XMLRequestProcessor {
 
     /// Parses `pvl` (read up to its first NUL). Text that is no XML leaves no transactions and is
     /// no failure. Throws `std::logic_error` for a missing required attribute or a "file-or-folder"
-    /// without text, `std::length_error` for a text above 1 MiB or more than 256 commands and
-    /// methods, and `boost::bad_lexical_cast` for an "attr" that is no 16-bit number.
+    /// without text, `std::length_error` for a text above 1 MiB, of more parts than the reader is
+    /// given or of more than 256 commands and methods (see `pvl/request_parser.h`), and
+    /// `boost::bad_lexical_cast` for an "attr" that is no 16-bit number.
     explicit XMLRequestProcessor(const std::string& pvl);
 
     XMLRequestProcessor(const XMLRequestProcessor&) = delete;
@@ -84,7 +85,6 @@ class XMLRequestProcessor {
     std::string getXMLReponse();
 
   private:
-    std::string requestText;
     std::string xmlns;
     std::string src;
     std::string dst;

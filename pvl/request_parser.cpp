@@ -5,9 +5,11 @@
 #include <string_view>
 
 #include "core/Log.h"
+#include "pvl/document_parts.h"
 #include "pvl/file_command_parsing.h"
 
 namespace pvl {
+
 namespace {
 
 using tinyxml2::XMLElement;
@@ -82,13 +84,14 @@ void parse_transactions(const XMLElement& root, std::vector<Transaction>& transa
 // What a document's transactions carry out: each command, each method or collection it holds,
 // and each entry of a collection, since every share of an addition makes a folder and runs the
 // share tool. A method's parameters are not counted: they are only read (a listing tests just the
-// one path it lists), and a removal or copy of many names must stay one request.
+// one path it lists), and a removal or copy of many names must stay one request. A collection's
+// entries count whatever attributes it carries, since the share parser reads them all.
 std::size_t operations_in_command(const XMLElement& command) {
     std::size_t count = 1;
     for (const XMLElement* child = command.FirstChildElement(); child;
          child = child->NextSiblingElement()) {
         ++count;
-        if (child->Attribute("method")) continue;
+        if (child->Attribute("method") && !is_share_collection(*child)) continue;
         for (const XMLElement* entry = child->FirstChildElement(); entry;
              entry = entry->NextSiblingElement()) {
             ++count;
@@ -109,7 +112,26 @@ std::size_t operations_in(const XMLElement& root) {
     return count;
 }
 
+// Refuses, before the reader builds anything, a text that would cost it far more than its size.
+void check_parts(const std::string& text) {
+    const DocumentParts counted = count_document_parts(text.c_str());
+    if (counted.most_attributes > max_element_attributes) {
+        throw std::length_error(
+            "PVL document with an element of " + std::to_string(counted.most_attributes) +
+            " attributes refused: more than " + std::to_string(max_element_attributes));
+    }
+    if (counted.parts > max_document_parts) {
+        throw std::length_error("PVL document of " + std::to_string(counted.parts) +
+                                " elements, texts and attributes refused: more than " +
+                                std::to_string(max_document_parts));
+    }
+}
+
 }  // namespace
+
+bool is_share_collection(const XMLElement& element) {
+    return std::string_view(element.Name()) == "Share_Collection";
+}
 
 void read_command_element(const XMLElement& element, XMLRequestProcessor::XSCommand& command) {
     command.cmd = element.Name();
@@ -138,11 +160,16 @@ void read_resource_attribute(const XMLElement& element, const char* name, std::s
     LOG(debug) << record << field;
 }
 
-ParsedRequest parse_request(const std::string& text) {
-    if (text.size() > max_document_length) {
-        throw std::length_error("PVL document of " + std::to_string(text.size()) +
+void check_document_length(std::size_t length) {
+    if (length > max_document_length) {
+        throw std::length_error("PVL document of " + std::to_string(length) +
                                 " bytes refused: more than " + std::to_string(max_document_length));
     }
+}
+
+ParsedRequest parse_request(const std::string& text) {
+    check_document_length(text.size());
+    check_parts(text);
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     document.Parse(text.c_str());  // a broken document leaves what was read before the error
     LOG(debug) << "document is parsed";
@@ -169,8 +196,8 @@ ParsedRequest parse_request(const std::string& text) {
 }  // namespace pvl
 
 XMLRequestProcessor::XMLRequestProcessor(const std::string& pvl)
-    : requestText(pvl), responseDoc(true, tinyxml2::PRESERVE_WHITESPACE) {
-    pvl::ParsedRequest request = pvl::parse_request(requestText);
+    : responseDoc(true, tinyxml2::PRESERVE_WHITESPACE) {
+    pvl::ParsedRequest request = pvl::parse_request(pvl);
     xmlns = std::move(request.xmlns);
     src = std::move(request.src);
     dst = std::move(request.dst);

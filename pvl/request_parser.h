@@ -27,15 +27,35 @@ struct ParsedRequest {
 /// small elements, and each command's response as much again.
 constexpr std::size_t max_document_length = 1024 * 1024;
 
+/// Throws `std::length_error` when a document of `length` bytes is too long to be read.
+void check_document_length(std::size_t length);
+
+/// The most elements, texts, comments, declarations and attributes that one document may hold,
+/// counted together before it is read. Each costs the XML reader some hundred bytes, so a document
+/// of tiny elements would cost tens of MiB; 1 MiB of real operations (some 28,000 names of files
+/// to copy) holds some 85,000.
+constexpr std::size_t max_document_parts = 98304;
+
+/// The most attributes that one element may carry. The reader checks each new attribute of an
+/// element against all the earlier ones; no element of a request uses more than a few.
+constexpr std::size_t max_element_attributes = 32;
+
 /// The most commands, method and collection elements and collection entries (shares) that one
 /// document may hold, counted together. Each can run the router's tools, so thousands of them
 /// would hold a worker for many minutes; a method's parameters are only read and do not count.
 constexpr std::size_t max_document_operations = 256;
 
 /// Parses `text` up to its first NUL. Throws `std::length_error`, before anything of it is
-/// read or tested against the shares, for a text longer than `max_document_length` and for a
-/// document that holds more than `max_document_operations` of the elements above.
+/// read or tested against the shares, for a text longer than `max_document_length`, for one of
+/// more than `max_document_parts` parts or with an element of more than `max_element_attributes`
+/// attributes (both told before the reader builds anything), and for a document that holds more
+/// than `max_document_operations` of the elements above.
 ParsedRequest parse_request(const std::string& text);
+
+/// Whether `element`, a child of a command, is a collection whose entries are each carried out:
+/// a "Share_Collection", whatever attributes it carries. The share parser reads the entries of
+/// exactly these, and each of them counts toward `max_document_operations`.
+bool is_share_collection(const tinyxml2::XMLElement& element);
 
 /// Fills `command` from an "xs:add", "xs:set" or "xs:delete" element and its share records.
 void parse_share_command(const tinyxml2::XMLElement& element,

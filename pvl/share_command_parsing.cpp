@@ -89,7 +89,8 @@ HVS::shares::share read_share(const XMLElement& element) {
 
 void read_collections(const XMLElement& element, XMLRequestProcessor::XSCommand& command,
                       XMLRequestProcessor::Command_type type) {
-    for_each_child(element, "Share_Collection", [&](const XMLElement& collection) {
+    for_each_child(element, nullptr, [&](const XMLElement& collection) {
+        if (!is_share_collection(collection)) return;
         LOG(debug) << "working with share collection";
         auto params = boost::make_shared<XMLRequestProcessor::Share_Add_Params>();
         for_each_child(collection, nullptr, [&](const XMLElement& share) {

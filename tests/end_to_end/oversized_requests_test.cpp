@@ -216,7 +216,8 @@ TEST_F(OversizedRequest, ListingOfThousandsOfPathsListsTheSharesOnce) {
 }
 
 TEST_F(OversizedRequest, DocumentNestedDeeperThanTheReaderFollowsIsAnsweredEmpty) {
-    const int depth = 100000;
+    // Within the parts a document may have, far beyond the depth the reader follows.
+    const int depth = 40000;
     std::string document = R"(<r xmlns:xs="urn:pvl" src="cloud" dst="device">)";
     for (int i = 0; i < depth; ++i) document += "<a>";
     for (int i = 0; i < depth; ++i) document += "</a>";

@@ -185,6 +185,16 @@ TEST(RequestParser, RefusesADocumentLongerThanItReadsBeforeReadingIt) {
     }
 }
 
+// What the parser's length error says of `document`; "" when the document is read.
+std::string refusal_of(const std::string& document) {
+    try {
+        pvl::parse_request(document);
+        return "";
+    } catch (const std::length_error& refusal) {
+        return refusal.what();
+    }
+}
+
 TEST(RequestParser, RefusesADocumentOfMoreOperationsAndEntriesThanItCarriesOut) {
     const std::string query =
         R"(<xs:get id="c" resource-id="SystemInfo" resource-type="SystemInfo"/>)";
@@ -226,21 +236,59 @@ TEST(RequestParser, RefusesADocumentOfMoreOperationsAndEntriesThanItCarriesOut) 
         {"a collection of 255 shares",
          one_transaction(addition + times(share, limit - 1) + "</Share_Collection></xs:add>"),
          "PVL document of 257" + refused},
+        // Its shares are read and added all the same.
+        {"a collection of 255 shares that names a method",
+         one_transaction(R"(<xs:add id="a" c-resource-id="Shares" resource-type="Share">)"
+                         R"(<Share_Collection method="x">)" +
+                         times(share, limit - 1) + "</Share_Collection></xs:add>"),
+         "PVL document of 257" + refused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        EXPECT_EQ(refusal_of(c.document), c.refusal);
         if (c.refusal.empty()) {
             EXPECT_EQ(pvl::parse_request(c.document).transactions.at(0).commands.size(),
                       c.commands);
-            continue;
-        }
-        try {
-            pvl::parse_request(c.document);
-            ADD_FAILURE() << "read: " << c.refusal;
-        } catch (const std::length_error& refusal) {
-            EXPECT_EQ(refusal.what(), c.refusal);
         }
     }
+}
+
+// The reader would cost tens of times the text of tiny elements, and time growing with the square
+// of one element's attributes: such documents are refused before the reader sees them.
+TEST(RequestParser, RefusesADocumentOfMorePartsThanItReadsBeforeReadingIt) {
+    const auto filled = [](const std::string& head, const std::string& part,
+                           const std::string& tail, std::size_t length) {
+        std::string text = head;
+        while (text.size() + part.size() + tail.size() <= length) text += part;
+        return text + tail;
+    };
+    const std::string head = R"(<r xmlns:xs="x" src="s" dst="d"><xs:transaction id="t">)";
+    const std::string tail = "</xs:transaction></r>";
+    std::string attributes;
+    for (std::size_t i = 0; i < pvl::max_element_attributes; ++i) {
+        attributes += " a" + std::to_string(i) + "=\"\"";
+    }
+    // A removal of 1 MiB of names laid out on lines of their own, as a program would write it.
+    const std::string removal =
+        filled(head + R"(<xs:command id="r" resource-id="FSRm" resource-type="FSRm">)"
+                      "<m method=\"fs.rm\">\n",
+               "    <p name=\"file-or-folder\">holiday-photo-0001.jpg</p>\n",
+               "</m></xs:command>" + tail, pvl::max_document_length);
+    const struct {
+        const char* name;
+        std::string document;
+        std::string refusal;  // "" when it is read
+    } cases[] = {
+        {"a removal of 1 MiB of names", removal, ""},
+        {"an element of 32 attributes", head + "<e" + attributes + "/>" + tail, ""},
+        {"an element of 33 attributes", head + "<e" + attributes + " b=''/>" + tail,
+         "PVL document with an element of 33 attributes refused: more than 32"},
+        {"1 MiB of empty elements", filled(head, "<a/>", tail, pvl::max_document_length),
+         "PVL document of 262131 elements, texts and attributes refused: more than 98304"},
+        {"1 MiB of comments and texts", filled(head, "<!---->x", tail, pvl::max_document_length),
+         "PVL document of 262130 elements, texts and attributes refused: more than 98304"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(refusal_of(c.document), c.refusal) << c.name;
 }
 
 std::string listing_with_attr(const std::string& attr) {
