@@ -2,8 +2,10 @@
 
 #include <qvagent/Transaction.h>
 
+#include <string_view>
+
 command_arguments::command_arguments(const Transaction& transaction) : transaction_(transaction) {
-    std::string ignored;
+    std::string_view ignored;  // counted without a copy of any
     while (transaction.getRequestParam(count_, ignored)) ++count_;
     // The pipeline takes the closing pair from a remote list only when it has three or more.
     arguments_ = !transaction.isLocalTransaction() && count_ >= 3 ? count_ - 2 : count_;

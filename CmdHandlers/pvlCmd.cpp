@@ -4,16 +4,18 @@
 
 #include <exception>
 #include <optional>
+#include <string_view>
 
 #include "CmdHandlers/authentication.h"
 #include "core/Log.h"
 #include "core/base64.h"
 #include "pvl/XMLRequestProcessor.h"
+#include "pvl/request_parser.h"
 
 namespace {
 
 int request_param_count(const Transaction& transaction) {
-    std::string ignored;
+    std::string_view ignored;
     int count = 0;
     while (transaction.getRequestParam(count, ignored)) ++count;
     return count;
@@ -21,10 +23,10 @@ int request_param_count(const Transaction& transaction) {
 
 // The document is request parameter 1. In a remote request the last two parameters are the auth
 // info and the callback address; neither may be taken for the document.
-std::optional<std::string> request_document(const Transaction& transaction) {
+std::optional<std::string_view> request_document(const Transaction& transaction) {
     const int count = request_param_count(transaction);
     const int closing = !transaction.isLocalTransaction() && count >= 3 ? 2 : 0;
-    std::string document;
+    std::string_view document;
     if (count - closing > 1 && transaction.getRequestParam(1, document)) return document;
     LOG(error) << "pvlcmd:failed extracting PVL param from request.";
     return std::nullopt;
@@ -35,10 +37,19 @@ void fail(Transaction& transaction, const std::string& answer) {
     transaction.setCode(CODE_FAILED);
 }
 
-void answer(Transaction& transaction, const std::string& pvl) {
+// A remote document comes in base64; its length is judged before anything of it is decoded.
+std::string document_text(const Transaction& transaction, std::string_view param) {
+    if (transaction.isLocalTransaction()) return std::string(param);
+    pvl::check_document_length(base64_decoded_length(param));
+    return base64_decode(param);
+}
+
+void answer(Transaction& transaction, std::string_view param) {
     try {
+        std::string pvl = document_text(transaction, param);
         LOG(info) << "XMLRequestProcessor rp(pvl_decoded)";
         XMLRequestProcessor processor(pvl);
+        std::string().swap(pvl);  // the parse holds all it needs while the replies are built
         LOG(info) << "rp.buildXMLResponse()";
         processor.buildXMLResponse();
         const std::string response = processor.getXMLReponse();
@@ -63,14 +74,13 @@ void pvlCmd::execute(Transaction* transaction) {
     transaction->setMethod("sendpvl");
     transaction->setBodyType("pvl");
 
-    std::optional<std::string> pvl = request_document(*transaction);
+    const std::optional<std::string_view> pvl = request_document(*transaction);
     if (!pvl) return fail(*transaction, "failed extracting PVL param from request");
     if (!transaction->isLocalTransaction()) {
         const Authentication caller = authenticate_caller(transaction->getAuthInfo());
         if (!caller.accepted) return fail(*transaction, caller.refusal);
-        pvl = base64_decode(*pvl);
     }
-    if (pvl->empty()) {
+    if (transaction->isLocalTransaction() ? pvl->empty() : base64_decoded_length(*pvl) == 0) {
         LOG(debug) << "Error! pvl is empty";
         return;
     }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "host_program.h"
 #include "loopback_receiver.h"
 #include "measuring_child.h"
 #include "memory_use.h"
@@ -19,14 +20,6 @@ namespace bench {
 namespace {
 
 constexpr double most_mib = 20;
-// The layout's user "alice" and the password whose hash it stores.
-const char auth_info[] = "alice:password";
-
-#ifdef QVAGENT_HOST_PROGRAM
-const char* const host_program = QVAGENT_HOST_PROGRAM;
-#else
-const char* const host_program = nullptr;
-#endif
 
 // Sends one request line, takes its reply at the loopback address and reads the host's resident
 // size while it still runs; then ends its input, and it exits.

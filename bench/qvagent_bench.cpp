@@ -33,6 +33,7 @@ const workload workloads[] = {
     {"PVL copy of one file named 5,000 times", bench::repeated_names_figures},
     {"share collection of 20 shares", bench::share_collection_figures},
     {"idle host after one request", bench::idle_figures},
+    {"floods of requests", bench::flood_figures},
 };
 
 // What the figures are, printed under the table.

@@ -38,6 +38,9 @@ std::vector<figure> repeated_names_figures(const bench_setup& setup);
 /// The tool runs of one share collection request with 20 shares.
 std::vector<figure> share_collection_figures(const bench_setup& setup);
 
+/// The peak resident memory of qvagentd under floods of long lines and of costly documents.
+std::vector<figure> flood_figures(const bench_setup& setup);
+
 /// The resident memory of a host after one request.
 std::vector<figure> idle_figures(const bench_setup& setup);
 

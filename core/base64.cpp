@@ -42,8 +42,19 @@ std::string base64_encode(const std::string& input) {
     return out;
 }
 
-std::string base64_decode(const std::string& input) {
+std::size_t base64_decoded_length(std::string_view input) {
+    std::size_t characters = 0;
+    while (characters < input.size() &&
+           is_base64_char(static_cast<unsigned char>(input[characters]))) {
+        ++characters;
+    }
+    const std::size_t left = characters % 4;
+    return characters / 4 * 3 + (left > 1 ? left - 1 : 0);
+}
+
+std::string base64_decode(std::string_view input) {
     std::string out;
+    out.reserve(base64_decoded_length(input));
     uint32_t bits = 0;
     int held = 0;
     for (const char c : input) {

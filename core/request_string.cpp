@@ -8,8 +8,8 @@
 #include "core/base64.h"
 
 void Transaction::parseRequest() {
-    // Every field is copied at least once more, and each parameter costs a string of its own
-    // even when empty, so an oversized request is refused before anything of it is copied.
+    // The family, guid and decoded closing pair are copied, and each parameter costs a place of
+    // its own even when empty, so an oversized request is refused before anything of it is read.
     if (request.size() > max_request_length) {
         LOG(error) << "Request of " << request.size() << " bytes refused: more than "
                    << max_request_length;
@@ -27,20 +27,24 @@ void Transaction::parseRequest() {
         const std::string::size_type second = request.find(':', first + 1);
         if (second != std::string::npos) {
             guid = request.substr(first + 1, second - first - 1);
+            // The parameters stay where they are in the request: it is held once.
             std::string::size_type start = second + 1;
             for (auto colon = request.find(':', start); colon != std::string::npos;
                  colon = request.find(':', start)) {
-                addRequestParam(request.substr(start, colon - start));
+                parsedParams.emplace_back(start, colon - start);
                 start = colon + 1;
             }
-            addRequestParam(request.substr(start));
+            parsedParams.emplace_back(start, request.size() - start);
         }
     }
-    if (requestParams.size() < 3) {
+    if (parsedParams.size() < 3) {
         LOG(error) << "wrong request";
         return;
     }
     // Both base64 texts stay in the list: commands see them as their last two parameters.
-    callbackUrl = base64_decode(requestParams.back());
-    authInfo = base64_decode(requestParams[requestParams.size() - 2]);
+    std::string_view param;
+    getRequestParam(static_cast<int>(parsedParams.size()) - 1, param);
+    callbackUrl = base64_decode(param);
+    getRequestParam(static_cast<int>(parsedParams.size()) - 2, param);
+    authInfo = base64_decode(param);
 }

@@ -25,15 +25,39 @@ Transaction::Transaction(const std::string& request, bool isLocal)
 Transaction::~Transaction() { set_downloader(nullptr); }
 
 std::string Transaction::getBody() const {
-    return requestParams.empty() ? std::string() : requestParams.back();
+    std::string_view last;
+    getRequestParam(static_cast<int>(parsedParams.size() + addedParams.size()) - 1, last);
+    return std::string(last);
 }
 
 int Transaction::addRequestParam(const std::string& param) {
-    return add_param(requestParams, param);
+    addedParams.push_back(param);
+    return static_cast<int>(parsedParams.size() + addedParams.size()) - 1;
 }
 
 bool Transaction::getRequestParam(int index, std::string& out) const {
-    return get_param(requestParams, index, out);
+    std::string_view param;
+    if (!getRequestParam(index, param)) return false;
+    out.assign(param.data(), param.size());
+    return true;
+}
+
+bool Transaction::getRequestParam(int index, std::string_view& out) const {
+    if (index < 0) return false;
+    const auto at = static_cast<std::size_t>(index);
+    if (at < parsedParams.size()) {
+        out = std::string_view(request).substr(parsedParams[at].first, parsedParams[at].second);
+        return true;
+    }
+    if (at - parsedParams.size() >= addedParams.size()) return false;
+    out = addedParams[at - parsedParams.size()];
+    return true;
+}
+
+void Transaction::releaseRequest() {
+    std::string().swap(request);
+    std::vector<std::pair<std::size_t, std::size_t>>().swap(parsedParams);
+    std::vector<std::string>().swap(addedParams);
 }
 
 int Transaction::addResponseParam(const std::string& param) {

@@ -5,10 +5,18 @@
 #include <string_view>
 
 #include "core/Log.h"
+#include "core/request_memory.h"
 #include "pvl/document_parts.h"
 #include "pvl/file_command_parsing.h"
 
 namespace pvl {
+
+// A request is charged for the most that a document within these limits can cost.
+static_assert(max_document_length <= request_memory::document_length);
+static_assert(max_document_parts <= request_memory::document_parts);
+// A part is an element at most (the largest node) and what the parse may copy out of it.
+static_assert(sizeof(tinyxml2::XMLElement) + sizeof(std::string) <=
+              request_memory::bytes_per_document_part);
 
 namespace {
 

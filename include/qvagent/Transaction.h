@@ -14,6 +14,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 class fs_downloader;
@@ -69,6 +71,9 @@ class QVAGENT_API Transaction {
     int addRequestParam(const std::string& param);
     /// False, leaving `out` alone, for an index below 0 or at or beyond the count.
     bool getRequestParam(int index, std::string& out) const;
+    /// The same without a copy: `out` shows the parameter as the transaction holds it, and is
+    /// valid until the transaction changes or lets go of its request.
+    bool getRequestParam(int index, std::string_view& out) const;
     int addResponseParam(const std::string& param);
     bool getResponseParam(int index, std::string& out) const;
 
@@ -82,7 +87,13 @@ class QVAGENT_API Transaction {
     void set_downloader(fs_downloader* writer);
 
     /// Splits `request` into the fields; the constructor calls it for a remote transaction.
+    /// A remote request's parameters are parts of its one copy of the request string.
     void parseRequest();
+
+    /// Lets go of the request string and the request parameters, once the command has read
+    /// them: the remote dispatcher calls it before the reply is posted, so that a post waiting
+    /// on a slow peer holds only the reply. The guid, auth info and callback URL stay.
+    void releaseRequest();
 
   private:
     std::string guid;
@@ -94,7 +105,8 @@ class QVAGENT_API Transaction {
     std::string request;
     std::string response;
     std::string callbackUrl;
-    std::vector<std::string> requestParams;
+    std::vector<std::pair<std::size_t, std::size_t>> parsedParams;  // places in `request`
+    std::vector<std::string> addedParams;  // given by addRequestParam, after the parsed ones
     std::vector<std::string> responseParams;
     fs_downloader* downloader = nullptr;
     bool isLocal;

@@ -124,6 +124,8 @@ class RequestLines {
     /// this takes a last line that has no line feed of its own.
     void finish_line() {
         if (!dropping && !pending.empty()) requests.submit(pending);
+        // The request holds its own copy; a long line's room is not kept for the next.
+        if (pending.capacity() > keep_room) std::string().swap(pending);
         pending.clear();
         dropping = false;
     }
@@ -140,6 +142,8 @@ class RequestLines {
         }
         pending.append(piece);
     }
+
+    static constexpr std::size_t keep_room = 64 * 1024;
 
     InFlight& requests;
     std::string pending;

@@ -55,7 +55,11 @@ TEST(Base64, DecodingStopsWhereTheTextStopsBeingBase64) {
         {"\xfb", "+/-_"},         // while the standard characters before it decode
         {"foo", "Zm9v\xc3\xa9"},  // bytes of 128 and above are foreign
     };
-    for (const auto& c : cases) EXPECT_EQ(base64_decode(c.text), c.bytes) << c.text;
+    for (const auto& c : cases) {
+        EXPECT_EQ(base64_decode(c.text), c.bytes) << c.text;
+        // A document's length is judged before it is decoded.
+        EXPECT_EQ(base64_decoded_length(c.text), c.bytes.size()) << c.text;
+    }
 }
 
 TEST(Base64, DropsTheSpareBitsOfAnUnfinishedGroup) {

@@ -2,6 +2,7 @@
 #include <qvagent/Transaction.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CmdHandlers/fs_downloader.h"
@@ -129,6 +130,28 @@ TEST(Transaction, LeavesALocalRequestUnparsed) {
     EXPECT_EQ(t.getBody(), "second");
     EXPECT_TRUE(t.getResponseParam(0, out));
     EXPECT_EQ(out, "answer");
+}
+
+// The parameters of a remote request are parts of its one copy of the line; once the command has
+// run, that copy goes, and what the reply envelope needs stays.
+TEST(Transaction, LetsGoOfItsRequestAndKeepsWhatTheReplyNeeds) {
+    Transaction t("F:G:P0:" + A + ":" + U, false);
+    EXPECT_EQ(t.addRequestParam("added"), 3);
+    std::string_view view;
+    EXPECT_TRUE(t.getRequestParam(0, view));
+    EXPECT_EQ(view, "P0");
+    EXPECT_TRUE(t.getRequestParam(3, view));
+    EXPECT_EQ(view, "added");
+    t.addResponseParam("answer");
+
+    t.releaseRequest();
+    EXPECT_EQ(t.getRequest(), "");
+    EXPECT_FALSE(t.getRequestParam(0, view));
+    EXPECT_EQ(t.getBody(), "");
+    EXPECT_EQ(t.getGuid(), "G");
+    EXPECT_EQ(t.getAuthInfo(), "alice:pw");
+    EXPECT_EQ(t.getCallbackUrl(), "http://cloud/r");
+    EXPECT_NE(t.getResponse().find("<value>answer</value>"), std::string::npos) << t.getResponse();
 }
 
 TEST(Transaction, OwnsOneUploadWriterAtATime) {

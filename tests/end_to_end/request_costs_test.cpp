@@ -15,19 +15,30 @@
 #include <thread>
 
 #include "core/base64.h"
+#include "core/thread_pool.h"
 #include "host_process.h"
 #include "memory_bound.h"
 #include "remote_requests.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/loopback_cloud.h"
 #include "tests/support/scratch_router.h"
+#include "tests/support/silent_server.h"
 
 namespace {
 
 constexpr long bound_above_idle_kib = 64 * 1024;
+constexpr std::size_t line_limit = 8 * 1024 * 1024;
 
 const std::string head =
     R"(<r xmlns:xs="urn:pvl" src="cloud" dst="device"><xs:transaction id="t1">)";
 const std::string tail = "</xs:transaction></r>";
+
+std::string repeated(const std::string& text, std::size_t count) {
+    std::string all;
+    all.reserve(text.size() * count);
+    for (std::size_t i = 0; i < count; ++i) all += text;
+    return all;
+}
 
 int occurrences(const std::string& text, const std::string& part) {
     int count = 0;
@@ -40,6 +51,12 @@ int occurrences(const std::string& text, const std::string& part) {
 HostProcess started_host() {
     malloc_trim(0);
     return HostProcess({"serve"});
+}
+
+// A line of the longest length parsed, of guid `guid`, that ends with `closing`.
+std::string long_line(const std::string& guid, const std::string& closing) {
+    std::string line = "pvl:" + guid + ":0:";
+    return line + std::string(line_limit - line.size() - closing.size() + 1, 'A') + closing;
 }
 
 class RequestCost : public ScratchRouterTest {
@@ -124,6 +141,72 @@ class RequestCost : public ScratchRouterTest {
     std::map<std::string, std::string> replies;
 };
 
+// Lines of 8 MiB with a wrong password, each answered to a callback that never answers: a
+// request lets go of its line before its reply is posted, and what waits is bounded in bytes.
+TEST_F(RequestCost, LongLinesBehindSilentCallbacksStayWithinTheBound) {
+    const long idle = idle_peak_kib();
+    auto silent = std::make_unique<SilentServer>();
+    const std::string closing =
+        ":" + base64_encode("alice:wrong") + ":" + base64_encode(silent->url()) + "\n";
+    // The posts wait on the silent callback until the last line has been read.
+    serve(
+        40, [&](int i) { return long_line("l" + std::to_string(i), closing); }, idle,
+        [&] { silent.reset(); });
+    EXPECT_GE(occurrences(err, "Cannot authentificate user!"), 1) << err.substr(0, 2000);
+}
+
+// With every worker held by a silent callback, one line of 8 MiB waits and the next is refused
+// at once: waiting requests are bounded by what they hold, not by their text alone.
+TEST_F(RequestCost, AWaitingLongLineLeavesNoRoomForAnother) {
+    const long idle = idle_peak_kib();
+    auto silent = std::make_unique<SilentServer>();
+    const std::string closing =
+        ":" + base64_encode("alice:password") + ":" + base64_encode(cloud.url("/reply")) + "\n";
+    std::vector<int> posts;
+    const int workers = hv::pool::thread_pool::worker_limit();
+    // Each busy request is taken by the silent callback before the next line is written.
+    serve(
+        workers + 2,
+        [&](int i) {
+            if (i > 0 && i <= workers) posts.push_back(silent->take_post());
+            if (i < workers) {
+                return system_facts_request("busy" + std::to_string(i), "alice:password",
+                                            silent->url()) +
+                       "\n";
+            }
+            return long_line("w" + std::to_string(i - workers), closing);
+        },
+        idle,
+        [&] {
+            for (const int post : posts) close(post);
+            silent.reset();
+        });
+    EXPECT_EQ(occurrences(err,
+                          "Request w1 refused: the requests waiting for a worker hold too "
+                          "much memory"),
+              1)
+        << err.substr(0, 2000);
+    // The one that waited is answered: its document is too long to be read.
+    EXPECT_NE(replies["w0"].find(R"(code="1")"), std::string::npos);
+}
+
+// 1 MiB documents of tiny elements inside one method, all at once: each would cost the XML
+// reader some 40 MiB. They are refused before the reader sees them.
+TEST_F(RequestCost, DocumentsOfTinyElementsAreRefusedBeforeTheyAreRead) {
+    const long idle = idle_peak_kib();
+    const std::string command =
+        R"(<xs:command id="r" resource-id="FSRm" resource-type="FSRm"><m method="fs.rm">)";
+    const std::string end = "</m></xs:command>" + tail;
+    const std::string document =
+        head + command +
+        repeated("<a/>", (1024 * 1024 - head.size() - command.size() - end.size()) / 4) + end;
+    serve(
+        64, [&](int i) { return pvl_line("d" + std::to_string(i), document); }, idle);
+    expect_failed_or_refused(64);
+    EXPECT_GE(occurrences(err, " elements, texts and attributes refused: more than 98304"), 1)
+        << err.substr(0, 2000);
+}
+
 // The XML reader checks each new attribute of an element against all the earlier ones: an
 // element of 150,000 attributes would hold a worker for a minute.
 TEST_F(RequestCost, AnElementOfThousandsOfAttributesIsRefusedBeforeItIsRead) {
@@ -158,6 +241,34 @@ TEST_F(RequestCost, ACollectionThatNamesAMethodHasItsSharesCounted) {
               std::string::npos)
         << err.substr(0, 2000);
     EXPECT_FALSE(boost::filesystem::exists(router.volume(0) + "/s0"));
+}
+
+// A removal of 1 MiB of names, as a program would write it: 300 of them are files of a share,
+// and those are removed.
+TEST_F(RequestCost, ARemovalOfAMebibyteOfNamesIsCarriedOut) {
+    const long idle = idle_peak_kib();
+    const std::string folder = router.volume(0) + "/music";
+    std::string names;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "kept-" + std::to_string(i) + ".txt";
+        write_file(folder + "/" + name, "x");
+        names += "<p name=\"file-or-folder\">" + name + "</p>";
+    }
+    const std::string command =
+        R"(<xs:command id="r" resource-id="FSRm" resource-type="FSRm"><m method="fs.rm">)"
+        "<p name=\"from-folder\">" +
+        folder + "</p>";
+    const std::string end = "</m></xs:command>" + tail;
+    for (int i = 0; head.size() + command.size() + names.size() + end.size() < 1000 * 1000; ++i) {
+        names += "<p name=\"file-or-folder\">gone-" + std::to_string(i) + ".mp3</p>";
+    }
+    serve(
+        1, [&](int) { return pvl_line("d0", head + command + names + end); }, idle);
+    EXPECT_NE(replies["d0"].find(R"(method="sendpvl" code="0")"), std::string::npos)
+        << replies["d0"].substr(0, 1000) << err.substr(0, 2000);
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_FALSE(boost::filesystem::exists(folder + "/kept-" + std::to_string(i) + ".txt"));
+    }
 }
 
 }  // namespace
