@@ -93,7 +93,8 @@ step open_element(const step& parent, const std::string& name) {
 int open_own_folder(const std::string& path) {
     // Each element is reached from the one before it, from "/" (or the working folder), so that
     // no link anywhere on the way is followed.
-    const bool absolute = !path.empty() && path.front() == '/';
+    if (path.empty()) throw std::runtime_error(std::strerror(ENOENT));
+    const bool absolute = path.front() == '/';
     step folder{open(absolute ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC), {}};
     if (folder.fd == -1) throw std::runtime_error(std::strerror(errno));
     if (fstat(folder.fd, &folder.facts) == -1) refuse(folder.fd, std::strerror(errno));

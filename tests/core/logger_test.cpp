@@ -157,19 +157,23 @@ TEST_F(Logger, KeepsWritingTheOtherSinksWhenASendFails) {
     expect_records(read_file(log_file()), " ", host.pid, info_and_above);
 }
 
+// A file in the way, or no name at all (which names no folder, not the working one).
 TEST_F(Logger, GoesOnWithoutTheFileSinkWhenItsFolderCannotBeMade) {
     std::ofstream(root / "not-a-folder") << "a file in the way";
-    set({{"qvagent_log_to_console", "yes"},
-         {"qvagent_log_to_file", "yes"},
-         {"qvagent_log_storage_location", root / "not-a-folder"},
-         {"qvagent_log_level", "info"}});
-    const HostRun host = run({"log-records", "armed"});
-    ASSERT_TRUE(host.exited_with(0)) << host.output;
-    const auto lines = lines_of(host.output);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0].rfind("Failed to initialize log file sick: ", 0), 0u) << lines[0];
-    expect_records(host.output.substr(lines[0].size() + 1), "", host.pid, info_and_above);
-    EXPECT_FALSE(fs::exists(log_file()));
+    fs::create_directories(log_folder());
+    for (const std::string& storage : {std::string(root / "not-a-folder"), std::string()}) {
+        set({{"qvagent_log_to_console", "yes"},
+             {"qvagent_log_to_file", "yes"},
+             {"qvagent_log_storage_location", storage},
+             {"qvagent_log_level", "info"}});
+        const HostRun host = run({"log-records", "armed"});
+        ASSERT_TRUE(host.exited_with(0)) << host.output;
+        const auto lines = lines_of(host.output);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].rfind("Failed to initialize log file sick: ", 0), 0u) << lines[0];
+        expect_records(host.output.substr(lines[0].size() + 1), "", host.pid, info_and_above);
+        EXPECT_FALSE(fs::exists(log_file())) << "storage \"" << storage << "\"";
+    }
 }
 
 // Each row puts something under the log file's name that writing as root would damage.
