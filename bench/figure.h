@@ -32,6 +32,10 @@ figure time_figure(const std::string& work, const samples& library, const std::s
 figure per_item_time_figure(const std::string& work, const samples& library,
                             const std::string& tool, const samples& yardstick, double ceiling_ms);
 
+/// A time against a tool's time, within `ceiling_seconds`.
+figure total_time_figure(const std::string& work, const samples& library, const std::string& tool,
+                         const samples& yardstick, double ceiling_seconds);
+
 /// Memory above the idle process, within `ceiling_mib`.
 figure memory_figure(const std::string& work, long long above_idle_kib, double ceiling_mib);
 

@@ -46,7 +46,7 @@ std::vector<figure> listing_figures(const bench_setup& setup) {
     }
     remove_entry(folder);
     const std::string work = "PVL listing of 100,000 entries";
-    return {time_figure(work + ", time", library, "find -printf", yardstick, 2),
+    return {time_figure(work + ", time", library, "find -printf", yardstick, 1.1),
             memory_figure(work + ", memory above idle", above_idle, 64)};
 }
 

@@ -56,11 +56,15 @@ int run_measuring_child(const std::vector<std::string>& args) {
     return 2;
 }
 
-child_figures measure_in_child(const std::string& self, const std::vector<std::string>& args,
-                               const std::function<void(int, pid_t)>& feed) {
+namespace {
+
+std::vector<std::string> child_argv(const std::string& self, const std::vector<std::string>& args) {
     std::vector<std::string> argv{self, "--child"};
     argv.insert(argv.end(), args.begin(), args.end());
-    const program_run run = run_program(argv, feed);
+    return argv;
+}
+
+child_figures figures_of(const program_run& run, const std::vector<std::string>& args) {
     child_figures figures;
     std::istringstream line(run.output);
     line >> figures.work_seconds >> figures.idle_kib >> figures.peak_kib >> figures.after_kib;
@@ -68,6 +72,19 @@ child_figures measure_in_child(const std::string& self, const std::vector<std::s
         throw std::runtime_error("the measuring child " + args[0] + " failed");
     figures.wall_seconds = run.seconds;
     return figures;
+}
+
+}  // namespace
+
+child_figures measure_in_child(const std::string& self, const std::vector<std::string>& args,
+                               const std::function<void(int, pid_t)>& feed) {
+    return figures_of(run_program(child_argv(self, args), feed), args);
+}
+
+child_figures measure_in_child_reading(const std::string& self,
+                                       const std::vector<std::string>& args,
+                                       const std::string& input_file) {
+    return figures_of(run_program_reading(child_argv(self, args), input_file), args);
 }
 
 }  // namespace bench

@@ -32,4 +32,9 @@ int run_measuring_child(const std::vector<std::string>& args);
 child_figures measure_in_child(const std::string& self, const std::vector<std::string>& args,
                                const std::function<void(int, pid_t)>& feed = {});
 
+/// As `measure_in_child`, with the file `input_file` as the child's standard input.
+child_figures measure_in_child_reading(const std::string& self,
+                                       const std::vector<std::string>& args,
+                                       const std::string& input_file);
+
 }  // namespace bench

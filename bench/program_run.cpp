@@ -107,14 +107,19 @@ void write_all(int fd, const char* data, std::size_t size) {
     }
 }
 
-program_run run_program(const std::vector<std::string>& argv,
-                        const std::function<void(int, pid_t)>& feed) {
-    pipe_ends output = make_pipe();
-    pipe_ends input =
-        feed ? make_pipe()
-             : pipe_ends{owned_fd(::open("/dev/null", O_RDONLY | O_CLOEXEC)), owned_fd()};
-    if (input.read.get() < 0) throw std::runtime_error("cannot open /dev/null");
+namespace {
 
+owned_fd open_input(const std::string& path) {
+    owned_fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) throw std::runtime_error("cannot open " + path + ": " + strerror(errno));
+    return file;
+}
+
+// Runs `argv` with `input.read` as its standard input, filled through `input.write` by `feed`
+// when that is given.
+program_run run_with_input(const std::vector<std::string>& argv, pipe_ends input,
+                           const std::function<void(int, pid_t)>& feed) {
+    pipe_ends output = make_pipe();
     program_run run;
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = spawn(argv, input.read.get(), output.write.get());
@@ -138,6 +143,19 @@ program_run run_program(const std::vector<std::string>& argv,
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (feed_failure) std::rethrow_exception(feed_failure);
     return run;
+}
+
+}  // namespace
+
+program_run run_program(const std::vector<std::string>& argv,
+                        const std::function<void(int, pid_t)>& feed) {
+    return run_with_input(argv, feed ? make_pipe() : pipe_ends{open_input("/dev/null"), owned_fd()},
+                          feed);
+}
+
+program_run run_program_reading(const std::vector<std::string>& argv,
+                                const std::string& input_file) {
+    return run_with_input(argv, {open_input(input_file), owned_fd()}, {});
 }
 
 bool succeeded(const program_run& run) {

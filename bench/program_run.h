@@ -24,6 +24,11 @@ struct program_run {
 program_run run_program(const std::vector<std::string>& argv,
                         const std::function<void(int, pid_t)>& feed = {});
 
+/// As `run_program`, with the file `input_file` as the program's standard input, opened for
+/// reading at its start, as a web server hands a CGI program a body that it kept in a file.
+program_run run_program_reading(const std::vector<std::string>& argv,
+                                const std::string& input_file);
+
 /// Whether a run ended with exit status 0.
 bool succeeded(const program_run& run);
 

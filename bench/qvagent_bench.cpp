@@ -28,6 +28,7 @@ struct workload {
 const workload workloads[] = {
     {"upload of 1 GiB", bench::upload_figures},
     {"upload of 500 files of 20 KB", bench::small_files_figures},
+    {"upload of 5,000 files of 1 byte", bench::tiny_files_figures},
     {"PVL listing of 100,000 entries", bench::listing_figures},
     {"PVL copy of a 1 GiB file", bench::copy_figures},
     {"PVL copy of one file named 5,000 times", bench::repeated_names_figures},
@@ -39,8 +40,9 @@ const workload workloads[] = {
 // What the figures are, printed under the table.
 const char* const method_note =
     "Times are the best of five runs, each alternating with its yardstick. The uploads and the\n"
-    "tools are timed as whole processes, the upload and dd fed the same body through a pipe; a\n"
-    "PVL request is timed inside a host that has loaded the library, as a daemon runs it.\n"
+    "tools are timed as whole processes, the upload and dd fed the same body through a pipe or\n"
+    "from a file; a PVL request is timed inside a host that has loaded the library, as a daemon\n"
+    "runs it.\n"
     "Timed runs start the stand-in router's tools themselves; only the counts of tool runs come\n"
     "from runs through counting wrappers.\n"
     "Memory above idle is the peak resident size during the work less the resident size just\n"

@@ -78,6 +78,14 @@ figure per_item_time_figure(const std::string& work, const samples& library,
     return made;
 }
 
+figure total_time_figure(const std::string& work, const samples& library, const std::string& tool,
+                         const samples& yardstick, double ceiling_seconds) {
+    figure made = time_figure(work, library, tool, yardstick, 0);
+    made.ceiling = seconds_text(ceiling_seconds);
+    made.within = library.best() <= ceiling_seconds;
+    return made;
+}
+
 figure memory_figure(const std::string& work, long long above_idle_kib, double ceiling_mib) {
     return {work,
             mib_text(above_idle_kib),

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -44,16 +45,20 @@ void write_pattern(int fd, int64_t bytes) {
     }
 }
 
-void make_pattern_file(const std::string& path, int64_t bytes) {
+void make_file(const std::string& path, const std::function<void(int)>& fill) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) throw std::runtime_error("cannot make " + path);
     try {
-        write_pattern(fd, bytes);
+        fill(fd);
     } catch (...) {
         ::close(fd);
         throw;
     }
     if (::close(fd) != 0) throw std::runtime_error("cannot write " + path);
+}
+
+void make_pattern_file(const std::string& path, int64_t bytes) {
+    make_file(path, [bytes](int fd) { write_pattern(fd, bytes); });
 }
 
 bool holds_pattern(const std::string& path, int64_t size, int64_t bytes, int64_t skip) {

@@ -2,6 +2,7 @@
 // Data that the workloads lay out and check. Throw std::runtime_error on any failure.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace bench {
@@ -10,6 +11,9 @@ constexpr int64_t gibibyte = int64_t{1} << 30;
 
 /// Writes `bytes` bytes of a fixed pseudo-random pattern to `fd`, 2 MiB at a time.
 void write_pattern(int fd, int64_t bytes);
+
+/// Makes the new file `path` and has `fill` write its content to the descriptor it gets.
+void make_file(const std::string& path, const std::function<void(int)>& fill);
 
 /// Makes the file `path` holding `bytes` bytes of the pattern.
 void make_pattern_file(const std::string& path, int64_t bytes);

@@ -19,12 +19,16 @@ struct bench_setup {
     int runs = 5;
 };
 
-/// An upload of 1 GiB through the upload entry point against `dd bs=2M`, fed the same body.
+/// An upload of 1 GiB through the upload entry point against `dd bs=2M`, fed the same body
+/// through a pipe and from a file.
 std::vector<figure> upload_figures(const bench_setup& setup);
 
 /// An upload of 500 files of 20 KB in one request against `cp` of the same files, per file, and
-/// the tool runs that each file takes.
+/// the tool runs that the whole upload takes.
 std::vector<figure> small_files_figures(const bench_setup& setup);
+
+/// An upload of 5,000 files of one byte in one request against `cp` of the same files.
+std::vector<figure> tiny_files_figures(const bench_setup& setup);
 
 /// A folder listing of 100,000 entries against `find -printf`.
 std::vector<figure> listing_figures(const bench_setup& setup);
