@@ -25,6 +25,10 @@ enum severity_level { trace, debug, info, warning, error, fatal };
 /// Any other value: its bare decimal number.
 std::ostream& operator<<(std::ostream& out, severity_level level);
 
+/// Whether some attached sink accepts records of `level`. False while no log output is set up for
+/// it, so that a caller can tell what matters by other means. Sets the logger up as LOG() does.
+bool log_accepts(severity_level level);
+
 /// One record under construction; use it only through LOG().
 class LogRecord {
   public:

@@ -8,7 +8,9 @@
 // a post ends after 120 s plus the time its body takes at 64 KiB/s; the server's answer is read up
 // to 64 KiB and the exchange then ended, as delivered. At process exit the worker pool cuts the
 // posts under way short (core/post_sockets.h). Failures are reported as error records and a false
-// result; nothing is retried and nothing of libcurl's answer is printed.
+// result; a reply that cannot be sent while no log output takes error records is also reported
+// in one line on standard error, saying why. Nothing is retried and nothing of libcurl's answer
+// is printed.
 
 #include <chrono>
 #include <string>

@@ -218,6 +218,15 @@ Log* Log::Instance() {
     return log;
 }
 
+bool log_accepts(severity_level level) {
+    try {
+        Log::Instance();
+    } catch (...) {
+        return false;
+    }
+    return level >= lowest_accepted_level.load(std::memory_order_relaxed);
+}
+
 struct LogRecord::State {
     explicit State(logging::record&& opened) : record(std::move(opened)), out(record) {}
     explicit State(severity_level deferred_level) : level(deferred_level), deferred(true) {}

@@ -4,6 +4,7 @@
 #include <qvagent/Transaction.h>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -100,29 +101,19 @@ CURLcode set_options(CURL* curl, const std::string& credentials, const std::stri
     return result;
 }
 
-}  // namespace
-
-void Response::send(Transaction* transaction) {
-    if (transaction == nullptr) {
-        LOG(error) << "Error: <Response::send> invalid parameter: Transaction.";
-        return;
-    }
-    const std::string url = transaction->getCallbackUrl();
-    const std::string body = transaction->getResponse();
-    if (!send(url, body)) LOG(error) << "Cannot send response to server.";
-}
-
-bool Response::send(const std::string& url, const std::string& body) {
+// Posts `body` to `url`, logging each failure. Null when the HTTP exchange completed, whatever its
+// status; otherwise a fixed text that says what failed.
+const char* post(const std::string& url, const std::string& body) {
     std::string credentials;
     if (!read_credentials(credentials)) {
         LOG(error) << "Cannot send data to server because device credentials are not present";
-        return false;
+        return "the device credentials are not present";
     }
     init_curl_once();
     const curl_handle curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) {
         LOG(error) << "Cannot create CURL context!";
-        return false;
+        return "cannot create a transfer handle";
     }
     answer_count answer;
     CURLcode result = set_options(curl.get(), credentials, url, body, answer);
@@ -135,13 +126,34 @@ bool Response::send(const std::string& url, const std::string& body) {
     // An answer cut at its limit came after the whole reply: the post is delivered.
     if (result == CURLE_WRITE_ERROR && answer.cut) {
         LOG(debug) << "The server's answer was cut after " << answer_limit << " bytes";
-        return true;
+        return nullptr;
     }
     if (result != CURLE_OK) {
         LOG(error) << "Send error: " << curl_easy_strerror(result);
-        return false;
+        return curl_easy_strerror(result);
     }
-    return true;
+    return nullptr;
+}
+
+}  // namespace
+
+void Response::send(Transaction* transaction) {
+    if (transaction == nullptr) {
+        LOG(error) << "Error: <Response::send> invalid parameter: Transaction.";
+        return;
+    }
+    const std::string url = transaction->getCallbackUrl();
+    const std::string body = transaction->getResponse();
+    const char* const failure = post(url, body);
+    if (failure == nullptr) return;
+    LOG(error) << "Cannot send response to server.";
+    // With no log output set up, standard error is the only place that can tell the host's
+    // operator why no reply arrived. The URL stays out of it: it may carry a password.
+    if (!log_accepts(error)) std::fprintf(stderr, "qvagent: cannot send a reply: %s\n", failure);
+}
+
+bool Response::send(const std::string& url, const std::string& body) {
+    return post(url, body) == nullptr;
 }
 
 void Response::set_base_time_limit(std::chrono::milliseconds time) {

@@ -18,6 +18,7 @@
 #include "host_process.h"
 #include "remote_requests.h"
 #include "tests/support/loopback_cloud.h"
+#include "tests/support/loopback_socket.h"
 #include "tests/support/scratch_router.h"
 #include "tests/support/silent_server.h"
 
@@ -122,6 +123,42 @@ TEST_F(Serve, AnswersEveryLineAtItsCallbackBeforeItExits) {
         guids.insert(reply->body.substr(reply->body.find("<guid>") + 6, 2));
     }
     EXPECT_EQ(guids, (std::set<std::string>{"g1", "g2"}));
+}
+
+// A reply that cannot be sent is told on standard error where no log output would tell it, and
+// only there.
+TEST_F(Serve, SaysOnStandardErrorWhyAReplyCannotBeSentWhereNothingIsLogged) {
+    const int refusing = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const std::string refused =
+        "http://127.0.0.1:" + std::to_string(bind_loopback(refusing)) + "/reply";  // no listen
+    const std::string cannot_send = "qvagent: cannot send a reply: ";
+    const struct {
+        const char* what;
+        std::string url;
+        const char* console;
+        std::string errors;  // standard error holds it; "" for nothing at all
+    } rows[] = {
+        // In this order: the console stays on once a row has turned it on.
+        {"refused, no log", refused, nullptr, cannot_send + "Couldn't connect to server\n"},
+        {"delivered, no log", cloud.url("/reply"), nullptr, ""},
+        {"refused, logged on the console", refused, "1", "Cannot send response to server."},
+    };
+    for (const auto& row : rows) {
+        if (row.console) router.set_nvram("qvagent_log_to_console", row.console);
+        router.set_nvram("qvagent_log_level", "error");
+        const std::string line = system_facts_request("g1", "alice:password", row.url) + "\n";
+        const HostRun run = run_host({"serve"}, line);
+        EXPECT_EQ(exit_code(run.status), 0) << row.what;
+        if (row.errors.empty()) {
+            EXPECT_EQ(run.err, "") << row.what;
+        } else {
+            EXPECT_NE(run.err.find(row.errors), std::string::npos) << row.what << ": " << run.err;
+        }
+        if (row.console) {
+            EXPECT_EQ(run.err.find(cannot_send), std::string::npos) << run.err;
+        }
+    }
+    close(refusing);
 }
 
 TEST_F(Serve, LetsTheRequestInFlightAnswerWhenSIGTERMArrives) {
