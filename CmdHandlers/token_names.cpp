@@ -47,7 +47,3 @@ std::uint64_t get_local_timestamp() {
     return static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count());
 }
-
-bool is_timestamp_valid(const std::string& /*first*/, const std::string& /*second*/) {
-    return false;
-}

@@ -28,6 +28,3 @@ std::string session_segment_name(const boost::filesystem::path& path);
 
 /// Device time: whole seconds since 1970-01-01 00:00:00 UTC.
 std::uint64_t get_local_timestamp();
-
-/// Always false; nothing calls it.
-bool is_timestamp_valid(const std::string& first, const std::string& second);

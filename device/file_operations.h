@@ -6,7 +6,7 @@
 // the requester's own rights are settled before a command gets here. Entry names are joined to
 // their folder by `join`; a name that comes out at or above its folder ("", ".", "x/..", "..") or
 // holds a NUL byte is refused like a path outside the shares. Nothing existing is ever replaced:
-// copies and moves take a free name (the scheme of `get_not_exist_path`, looked for in the opened
+// copies and moves take a free name (the scheme of `free_path_in`, looked for in the opened
 // destination folder), and a rename onto a taken name fails.
 // A rename, a removal, a copy, a move and a new folder act in their folders as they were opened
 // and found in a share (`open_shared_folder`) and reach what lies below only relative to those
@@ -34,16 +34,12 @@ namespace HVS {
 /// fails.
 bool rename_file(const std::string& old_path, const std::string& new_name);
 
-/// Removes the entry `name` of `folder`: a folder with everything in it (links in it are removed,
-/// never followed), anything else by itself. 150 when removed; -1 when the folder or the entry is
-/// missing, the name is refused, or the removal failed. Makes no share test: its caller has.
-int delete_file(const std::string& name, const std::string& folder);
-
-/// Removes each entry of `names` in `folder` as `delete_file` does; names of missing entries are
-/// passed over. 0 when the folder lies outside the shares; -1 when it is missing. 0 at once, with
-/// the entries before it removed and those after it untouched, for a name outside the shares or
-/// one that is or holds a share's folder; 0 also when any removal failed (the other names are
-/// still handled). 1 when every entry was removed.
+/// Removes each entry of `names` in `folder`: a folder with everything in it (links in it are
+/// removed, never followed), anything else by itself; names of missing entries are passed over.
+/// 0 when the folder lies outside the shares; -1 when it is missing. 0 at once, with the entries
+/// before it removed and those after it untouched, for a name outside the shares or one that is
+/// or holds a share's folder; 0 also when any removal failed (the other names are still
+/// handled). 1 when every entry was removed.
 int delete_files(const std::list<std::string>& names, const std::string& folder);
 
 /// Copies each entry of `names` in `source` into `destination` under a free name: a file before

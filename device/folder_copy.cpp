@@ -347,23 +347,4 @@ folder_copy_result copy_open_folder(int source, const fs::path& source_path, int
     return result;
 }
 
-folder_copy_result copy_folder_recursive(const fs::path& source, const fs::path& destination,
-                                         durability durable, share_check& shares) {
-    std::error_code failure;
-    const unique_fd from = open_shared_folder(source.string(), shares, failure);
-    if (!from.valid()) {
-        LOG(error) << "Source directory " << source.string()
-                   << " does not exist or is not a directory.";
-        return {false, 1};
-    }
-    const unique_fd into =
-        open_shared_folder(split_entry(destination.string()).folder, shares, failure);
-    if (!into.valid()) {
-        LOG(error) << "Cannot copy file - destionation path " << destination.parent_path()
-                   << " has no read permissions";
-        return {false, 1};
-    }
-    return copy_open_folder(from.get(), source, into.get(), destination, durable, shares);
-}
-
 }  // namespace HVS

@@ -27,18 +27,10 @@ struct folder_copy_result {
     int failed = 0;       ///< entries, the top folder included, that were not copied
 };
 
-/// Copies the folder `source` with all it holds into a new folder at `destination`, or at the
-/// first free variant of that name (" (N)" after it), as `copy_open_folder` does. `source` is
-/// opened once (links on the way followed) and must really lie in a share, as must the folder
-/// of `destination` as it was opened. A `source` that cannot be opened as a folder of a share is
-/// an error record and a failure.
-folder_copy_result copy_folder_recursive(const boost::filesystem::path& source,
-                                         const boost::filesystem::path& destination,
-                                         durability durable, share_check& shares);
-
 /// Copies the open folder `source` (opened at `source_path`, found in a share) into a new folder
 /// in the open folder `into` (opened at the folder of `destination`, found in a share), named
-/// `destination` or its first free variant there (looked for in `into`, not through the path).
+/// `destination` or its first free variant there (" (N)" after it, looked for in `into`, not
+/// through the path).
 /// The destination's folder must pass the share test of `shares` by its path too. The tree is
 /// walked from open folders down, each sub-folder opened relative to its parent without
 /// following a link, and every folder made is made and entered the same way, so that a folder

@@ -17,10 +17,6 @@ namespace {
 
 using taken_test = std::function<bool(const fs::path&)>;
 
-bool is_taken(const fs::path& path) {
-    return fs::symlink_status(path).type() != fs::file_not_found;
-}
-
 // The final "/" of "a/" names no entry of its own; the number belongs to "a".
 fs::path without_final_separators(const fs::path& path) {
     std::string text = path.string();
@@ -59,10 +55,6 @@ int free_name_memory::resumed_at(const fs::path& path, bool is_folder) const {
 
 void free_name_memory::stopped_at(const fs::path& path, bool is_folder, int number) {
     stopped_[{path.string(), is_folder}] = number;
-}
-
-fs::path get_not_exist_path(const fs::path& wanted, bool is_folder) {
-    return first_free(wanted, is_folder, is_taken);
 }
 
 fs::path free_path_in(int folder, const fs::path& wanted, bool is_folder,

@@ -8,16 +8,6 @@
 
 namespace HVS {
 
-/// Returns `path` when nothing is there, else its first free numbered variant, counting N from 1:
-/// a folder (`is_folder` true) gets " (N)" after its whole name ("Photos.2019 (1)"), anything
-/// else before its extension ("report (1).pdf", ".profile" gives " (1).profile"). A final "/"
-/// belongs to no name: "a/" gives "a (1)". The variant always lies beside `path`. Anything at a
-/// name makes it taken, a dangling symbolic link too. Creates nothing, so a concurrent creator
-/// may take the name before the caller does: create it with a call that never replaces.
-/// Writes a trace record per candidate. Throws `boost::filesystem::filesystem_error` when a name
-/// cannot be examined for another reason than its absence. Safe on any number of threads.
-boost::filesystem::path get_not_exist_path(const boost::filesystem::path& path, bool is_folder);
-
 /// Where the free-name searches of one operation stopped, by the name looked for and its scheme,
 /// so that one operation that makes many entries of one name looks at each numbered name about
 /// once, not at all of them again for every entry. Only names once found taken are skipped
@@ -32,12 +22,18 @@ class free_name_memory {
     std::map<std::pair<std::string, bool>, int> stopped_;
 };
 
-/// As `get_not_exist_path`, but every name is looked up in the open folder `folder`, the folder of
-/// `path` as it was opened, never through the path: a folder on the way swapped since it was
-/// opened cannot make a name look free or taken. With `memory`, a search for a name that an
-/// earlier search of the operation found taken goes on from the number where that one stopped
-/// (looked at again, since its entry may not have been made). Throws as `get_not_exist_path`
-/// does.
+/// Returns `path` when nothing is there, else its first free numbered variant, counting N from 1:
+/// a folder (`is_folder` true) gets " (N)" after its whole name ("Photos.2019 (1)"), anything
+/// else before its extension ("report (1).pdf", ".profile" gives " (1).profile"). A final "/"
+/// belongs to no name: "a/" gives "a (1)". The variant always lies beside `path`. Anything at a
+/// name makes it taken, a dangling symbolic link too. Every name is looked up in the open folder
+/// `folder`, the folder of `path` as it was opened, never through the path: a folder on the way
+/// swapped since it was opened cannot make a name look free or taken. With `memory`, a search for
+/// a name that an earlier search of the operation found taken goes on from the number where that
+/// one stopped (looked at again, since its entry may not have been made). Creates nothing, so a
+/// concurrent creator may take the name before the caller does: create it with a call that never
+/// replaces. Writes a trace record per candidate. Throws `boost::filesystem::filesystem_error`
+/// when a name cannot be examined for another reason than its absence.
 boost::filesystem::path free_path_in(int folder, const boost::filesystem::path& path,
                                      bool is_folder, free_name_memory* memory = nullptr);
 

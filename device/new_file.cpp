@@ -24,15 +24,6 @@ unique_fd create_new_file(const boost::filesystem::path& path, mode_t mode,
     return fd;
 }
 
-new_file create_file_at_free_name(const boost::filesystem::path& wanted, mode_t mode,
-                                  std::error_code& failure) {
-    for (;;) {
-        new_file made{get_not_exist_path(wanted, false), {}, {}};
-        made.fd = create_new_file(made.path, mode, failure);
-        if (failure != std::errc::file_exists) return made;
-    }
-}
-
 namespace {
 
 // A plain name in a folder: the only target made relative to an open folder.

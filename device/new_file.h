@@ -27,20 +27,18 @@ struct new_file {
     unique_fd folder;  ///< the folder it was made in, when made by `create_file_in_share`
 };
 
-/// Creates a new file at `wanted` or, when that is taken, at the first free numbered variant of
-/// it (the file scheme of `get_not_exist_path`). Choosing the name and creating the file are one
-/// step: a name taken by a concurrent creator between the two is passed over for the next one.
-/// Fails (`fd` empty, `failure` set) for every other reason the file cannot be made; a failure
-/// to examine a candidate name throws `boost::filesystem::filesystem_error`.
-[[nodiscard]] new_file create_file_at_free_name(const boost::filesystem::path& wanted, mode_t mode,
-                                                std::error_code& failure);
-
-/// As `create_file_at_free_name` (`first_free` true) or `create_new_file` (false), but the file
-/// is made in the folder of `wanted` as it was opened and found in a share
+/// Creates a new file at `wanted` (`first_free` false: failing with `file_exists` when anything is
+/// there, as `create_new_file`) or at the first free numbered variant of it when that is taken
+/// (`first_free` true: the file scheme of `free_path_in`). Choosing the name and creating the file
+/// are one step: a name taken by a concurrent creator between the two is passed over for the next
+/// one. The file is made in the folder of `wanted` as it was opened and found in a share
 /// (`open_shared_folder`), and `folder` keeps that folder open: a folder on the way swapped for a
 /// link after the caller's share test cannot put the new file outside the shares, nor make a
 /// later removal of it by name reach elsewhere; a free name is looked up in that folder too.
-/// Fails with `permission_denied` when the folder opened lies outside the shares.
+/// `wanted` must end in a plain name (else `invalid_argument`). Fails with `permission_denied`
+/// when the folder opened lies outside the shares, and (`fd` empty, `failure` set) for every
+/// other reason the file cannot be made; a failure to examine a candidate name throws
+/// `boost::filesystem::filesystem_error`.
 [[nodiscard]] new_file create_file_in_share(const boost::filesystem::path& wanted, bool first_free,
                                             mode_t mode, share_check& shares,
                                             std::error_code& failure);

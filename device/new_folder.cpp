@@ -23,10 +23,6 @@ bool create_new_folder_at(int folder, const std::string& name, boost::system::er
     return false;
 }
 
-bool create_new_folder(const boost::filesystem::path& path, boost::system::error_code& failure) {
-    return create_new_folder_at(AT_FDCWD, path.string(), failure);
-}
-
 bool create_new_folder_in_share(const boost::filesystem::path& path, share_check& shares) {
     const folder_and_name place = split_entry(path.string());
     std::error_code opening;
@@ -34,13 +30,6 @@ bool create_new_folder_in_share(const boost::filesystem::path& path, share_check
     if (opening == std::errc::permission_denied) return false;
     boost::system::error_code failure(opening.value(), boost::system::generic_category());
     const bool made = folder.valid() && create_new_folder_at(folder.get(), place.name, failure);
-    if (failure) throw boost::filesystem::filesystem_error("Cannot make folder", path, failure);
-    return made;
-}
-
-bool create_new_folder(const boost::filesystem::path& path) {
-    boost::system::error_code failure;
-    const bool made = create_new_folder(path, failure);
     if (failure) throw boost::filesystem::filesystem_error("Cannot make folder", path, failure);
     return made;
 }

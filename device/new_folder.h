@@ -16,21 +16,17 @@ namespace HVS {
 constexpr mode_t new_file_mode = 0644;
 constexpr mode_t new_folder_mode = 0755;
 
-/// Makes the one folder `path` (its parent must exist) with `new_folder_mode`, narrowed by the
-/// umask. True when made; false with `failure` clear when a folder is there already; false with
-/// `failure` set for every other reason, an entry of another kind under the name included.
-bool create_new_folder(const boost::filesystem::path& path, boost::system::error_code& failure);
-
-/// The same for the folder `name` in the open folder `folder` (see `open_shared_folder`).
+/// Makes the folder `name` (one plain name) in the open folder `folder` (see
+/// `open_shared_folder`) with `new_folder_mode`, narrowed by the umask. True when made; false
+/// with `failure` clear when a folder is there already; false with `failure` set for every other
+/// reason, an entry of another kind under the name included.
 bool create_new_folder_at(int folder, const std::string& name, boost::system::error_code& failure);
 
-/// As the throwing form below, but made in the folder of `path` as it was opened and found in a
-/// share (`open_shared_folder`): a folder on the way swapped for a link after the caller's share
-/// test cannot put the new folder outside the shares. False, with nothing made, also when the
-/// folder opened lies outside the shares.
+/// Makes the folder `path` as `create_new_folder_at` does, in the folder of `path` as it was
+/// opened and found in a share (`open_shared_folder`): a folder on the way swapped for a link
+/// after the caller's share test cannot put the new folder outside the shares. False, with
+/// nothing made, also when the folder opened lies outside the shares; any other failure is
+/// thrown as boost::filesystem::filesystem_error.
 bool create_new_folder_in_share(const boost::filesystem::path& path, share_check& shares);
-
-/// The same, with a failure thrown as boost::filesystem::filesystem_error.
-bool create_new_folder(const boost::filesystem::path& path);
 
 }  // namespace HVS

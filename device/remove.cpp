@@ -1,5 +1,3 @@
-#include <fcntl.h>
-
 #include <boost/filesystem/operations.hpp>
 
 #include "core/Log.h"
@@ -17,16 +15,14 @@ namespace {
 // A link is an entry of its own here, dangling or not: it is removed, never what it leads to.
 bool is_there(const fs::path& entry) { return fs::exists(fs::symlink_status(entry)); }
 
-// The entry's folder is opened once, and checked again where it really opened when `shares` is
-// given; the removal then works from that folder down and never through a link, so a folder
-// swapped for a link after the share test carries it nowhere else.
-bool remove_entry(const fs::path& entry, share_check* shares) {
+// The entry's folder is opened once, and checked again where it really opened; the removal then
+// works from that folder down and never through a link, so a folder swapped for a link after the
+// share test carries it nowhere else.
+bool remove_entry(const fs::path& entry, share_check& shares) {
     const folder_and_name place = split_entry(entry.string());
     if (!is_plain_name(place.name)) return false;
     std::error_code failure;
-    const unique_fd folder =
-        shares ? open_shared_folder(place.folder, *shares, failure)
-               : unique_fd(::open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const unique_fd folder = open_shared_folder(place.folder, shares, failure);
     if (!folder.valid()) return false;
     failure = remove_entry_at(folder.get(), place.name);
     if (failure) LOG(error) << "Cannot remove " << entry << ": " << failure.message();
@@ -34,13 +30,6 @@ bool remove_entry(const fs::path& entry, share_check* shares) {
 }
 
 }  // namespace
-
-int delete_file(const std::string& name, const std::string& folder) {
-    if (holds_nul(folder) || !fs::exists(folder)) return -1;
-    const std::optional<fs::path> entry = entry_of(folder, name);
-    if (!entry || !is_there(*entry)) return -1;
-    return remove_entry(*entry, nullptr) ? 150 : -1;
-}
 
 int delete_files(const std::list<std::string>& names, const std::string& folder) {
     if (holds_nul(folder)) return -1;
@@ -64,7 +53,7 @@ int delete_files(const std::list<std::string>& names, const std::string& folder)
             LOG(error) << "Cannot delete file - path " << *entry << " is or holds a share's folder";
             return 0;
         }
-        if (!remove_entry(*entry, &shares)) {
+        if (!remove_entry(*entry, shares)) {
             LOG(error) << "Error deleting file";
             all_removed = false;
         }

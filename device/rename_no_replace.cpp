@@ -110,19 +110,6 @@ std::error_code rename_no_replace_at(const place_in& from, const place_in& to) {
     return rename_over_placeholder_at(from, to);
 }
 
-std::error_code rename_over_placeholder(const boost::filesystem::path& from,
-                                        const boost::filesystem::path& to) {
-    return rename_over_placeholder_at(place_in{AT_FDCWD, from.c_str()},
-                                      place_in{AT_FDCWD, to.c_str()});
-}
-
-std::error_code rename_no_replace(const boost::filesystem::path& from,
-                                  const boost::filesystem::path& to) {
-    if (holds_nul(from.native()) || holds_nul(to.native()))
-        return std::make_error_code(std::errc::invalid_argument);
-    return rename_no_replace_at(place_in{AT_FDCWD, from.c_str()}, place_in{AT_FDCWD, to.c_str()});
-}
-
 std::error_code rename_file_into_place_at(const place_in& from, const place_in& to) {
     if (rename_atomically_no_replace(from, to) == 0) return {};
     if (!lacks_atomic_rename(errno)) return last_error();

@@ -1,18 +1,9 @@
 #pragma once
 // The one way the agent renames an entry: never onto something that is there.
 
-#include <boost/filesystem/path.hpp>
 #include <system_error>
 
 namespace HVS {
-
-/// Renames `from` (a file, folder or link; a link is renamed, not followed) to `to` unless
-/// something is there already, a dangling link included; then fails with `file_exists` and
-/// changes nothing. Safe against a concurrent creator. Fails with `cross_device_link` between
-/// volumes, leaving both untouched. Works also where the file system lacks an atomic no-replace
-/// rename (FUSE, old kernels): see `rename_over_placeholder`.
-[[nodiscard]] std::error_code rename_no_replace(const boost::filesystem::path& from,
-                                                const boost::filesystem::path& to);
 
 /// An entry named relative to an open folder (or to the working folder, `AT_FDCWD`), as the *at
 /// system calls take it. The name is the caller's; it must hold no NUL byte.
@@ -21,19 +12,21 @@ struct place_in {
     const char* name;
 };
 
-/// As the path form above, for entries named relative to open folders: a rename that nothing
-/// done to the paths of those folders meanwhile can carry elsewhere.
+/// Renames `from` (a file, folder or link; a link is renamed, not followed) to `to` unless
+/// something is there already, a dangling link included; then fails with `file_exists` and
+/// changes nothing. Both are named relative to open folders: nothing done to the paths of those
+/// folders meanwhile can carry the rename elsewhere. Safe against a concurrent creator. Fails
+/// with `cross_device_link` between volumes, leaving both untouched. Works also where the file
+/// system lacks an atomic no-replace rename (FUSE, old kernels): see `rename_over_placeholder_at`.
 [[nodiscard]] std::error_code rename_no_replace_at(const place_in& from, const place_in& to);
 
-/// The fallback of `rename_no_replace`: claims `to` with a new empty entry of `from`'s kind
+/// The fallback of `rename_no_replace_at`: claims `to` with a new empty entry of `from`'s kind
 /// (made exclusively, so a concurrent creator loses) and renames `from` over that placeholder.
 /// A folder can only replace an empty folder, so anything put into the placeholder meanwhile
 /// makes the rename fail rather than be lost. On failure the placeholder is removed again (one
 /// whose removal fails is named in an error record), and no empty placeholder is ever left under
 /// `to` by a failed close either. Between volumes it fails with `cross_device_link` before it
 /// makes anything. Exposed so that it can be tried on file systems that do have the atomic rename.
-[[nodiscard]] std::error_code rename_over_placeholder(const boost::filesystem::path& from,
-                                                      const boost::filesystem::path& to);
 [[nodiscard]] std::error_code rename_over_placeholder_at(const place_in& from, const place_in& to);
 
 /// Gives the file `from` the name `to` unless something is there, as `rename_no_replace_at`

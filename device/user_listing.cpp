@@ -62,6 +62,4 @@ bool is_user_registered(const std::string& name) {
                        [&](const user& listed) { return incansitive_compare(name, listed.name); });
 }
 
-std::vector<std::string> check_email(const std::string&) { return {}; }
-
 }  // namespace HVS::users

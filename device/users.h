@@ -80,7 +80,4 @@ bool remove_remote_user(const std::string& name);
 /// cannot be stored.
 bool remove_remote_users();
 
-/// Always an empty list.
-std::vector<std::string> check_email(const std::string& email);
-
 }  // namespace HVS::users

@@ -71,7 +71,6 @@ TEST_F(Delete, RefusesNamesThatComeOutAtOrAboveTheFolder) {
     write_file(music + "/song.mp3", "x");
     for (const std::string& name : {""s, "."s, "./"s, "x/.."s, ".."s, "song.mp3\0/.."s}) {
         EXPECT_EQ(HVS::delete_files({name}, music), 0) << name;
-        EXPECT_EQ(HVS::delete_file(name, music), -1) << name;
     }
     EXPECT_EQ(read_file(music + "/song.mp3"), "x");
 }
@@ -87,11 +86,11 @@ TEST_F(Delete, GivesZeroWhenARemovalFailedAfterHandlingTheOtherNames) {
     EXPECT_FALSE(fs::exists(music + "/other"));
 }
 
-TEST_F(Delete, OneEntryGivesOneHundredFiftyOrMinusOne) {
+TEST_F(Delete, PassesOverAMissingEntryButGivesMinusOneForAMissingFolder) {
     write_file(music + "/song.mp3", "x");
-    EXPECT_EQ(HVS::delete_file("song.mp3", music), 150);
-    EXPECT_EQ(HVS::delete_file("song.mp3", music), -1);
-    EXPECT_EQ(HVS::delete_file("song.mp3", music + "/missing"), -1);
+    EXPECT_EQ(HVS::delete_files({"song.mp3"}, music), 1);
+    EXPECT_FALSE(fs::exists(music + "/song.mp3"));
+    EXPECT_EQ(HVS::delete_files({"song.mp3"}, music), 1);
     EXPECT_EQ(HVS::delete_files({"song.mp3"}, music + "/missing"), -1);
     EXPECT_EQ(HVS::delete_files({}, music), 1);
 }

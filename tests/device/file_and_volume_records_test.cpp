@@ -103,9 +103,6 @@ TEST(DeviceRecords, FileOperationsSayWhereTheyLookAndWhyTheyRefuse) {
         HVS::create_directory(outside + "/new");
         std::vector<HVS::File> listed;
         HVS::get_file_list(music + "/album", listed);
-        HVS::share_check shares;
-        HVS::copy_folder_recursive(music + "/none", photos + "/none",
-                                   HVS::durability::when_the_system_writes, shares);
         return messages{
             "Cannot rename file - old path " + outside + "/secret has no read permissions",
             "old path doesn't exist",
@@ -125,7 +122,6 @@ TEST(DeviceRecords, FileOperationsSayWhereTheyLookAndWhyTheyRefuse) {
             "Cannot move file - destionation path " + quoted(outside) + " has no read permissions",
             "Error moving file: Invalid argument",
             "Cannot make dir - destionation path " + quoted(outside) + " has no read permissions",
-            "Source directory " + music + "/none does not exist or is not a directory.",
         };
     });
 }

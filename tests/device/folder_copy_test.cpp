@@ -1,10 +1,12 @@
 #include "device/folder_copy.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
 #include <string>
 
+#include "device/shared_folder.h"
 #include "tests/device/shared_folders.h"
 
 namespace {
@@ -41,8 +43,14 @@ TEST_F(FolderCopy, MakesNothingWhereTheDestinationLiesOutsideTheShares) {
     fs::create_directories(music + "/album/inner");
     write_file(music + "/album/inner/x", "x");
     HVS::share_check shares;
-    const auto result = HVS::copy_folder_recursive(music + "/album", outside + "/album",
-                                                   HVS::durability::when_the_system_writes, shares);
+    std::error_code failure;
+    const HVS::unique_fd source = HVS::open_shared_folder(music + "/album", shares, failure);
+    ASSERT_TRUE(source.valid()) << failure.message();
+    const HVS::unique_fd into(::open(outside.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(into.valid());
+    const auto result =
+        HVS::copy_open_folder(source.get(), music + "/album", into.get(), outside + "/album",
+                              HVS::durability::when_the_system_writes, shares);
     EXPECT_FALSE(result.walked);
     EXPECT_EQ(result.failed, 1);
     EXPECT_TRUE(fs::is_empty(outside));

@@ -17,6 +17,10 @@ namespace fs = boost::filesystem;
 
 void make_file(const std::string& path) { std::ofstream(path) << "x"; }
 
+HVS::unique_fd open_folder(const std::string& path) {
+    return HVS::unique_fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
 TEST(FreeName, NumbersTakenNamesBesideThemByTheirScheme) {
     const struct {
         std::vector<const char*> taken;
@@ -41,7 +45,8 @@ TEST(FreeName, NumbersTakenNamesBesideThemByTheirScheme) {
     for (const auto& row : rows) {
         ScratchFolder scratch;
         for (const char* name : row.taken) make_file(scratch / name);
-        EXPECT_EQ(HVS::get_not_exist_path(scratch / row.wanted, row.is_folder).string(),
+        const HVS::unique_fd folder = open_folder(scratch.path());
+        EXPECT_EQ(HVS::free_path_in(folder.get(), scratch / row.wanted, row.is_folder).string(),
                   scratch / row.expected)
             << row.wanted;
     }
@@ -50,7 +55,9 @@ TEST(FreeName, NumbersTakenNamesBesideThemByTheirScheme) {
 TEST(FreeName, CountsADanglingLinkAsTaken) {
     ScratchFolder scratch;
     fs::create_symlink(scratch / "nowhere", scratch / "link");
-    EXPECT_EQ(HVS::get_not_exist_path(scratch / "link", false).string(), scratch / "link (1)");
+    const HVS::unique_fd folder = open_folder(scratch.path());
+    EXPECT_EQ(HVS::free_path_in(folder.get(), scratch / "link", false).string(),
+              scratch / "link (1)");
 }
 
 // An operation's later searches for one name go on where the last stopped, but give out a name
@@ -58,7 +65,7 @@ TEST(FreeName, CountsADanglingLinkAsTaken) {
 // meanwhile is passed over.
 TEST(FreeName, GoesOnWhereTheOperationsLastSearchStopped) {
     ScratchFolder scratch;
-    const HVS::unique_fd folder(::open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const HVS::unique_fd folder = open_folder(scratch.path());
     ASSERT_TRUE(folder.valid());
     HVS::free_name_memory memory;
     const auto next = [&] {

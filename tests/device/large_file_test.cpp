@@ -12,6 +12,7 @@
 #include "device/directory_listing.h"
 #include "device/file_operations.h"
 #include "device/free_names.h"
+#include "device/unique_fd.h"
 #include "tests/support/scratch_router.h"
 
 namespace {
@@ -43,7 +44,8 @@ TEST_F(LargeFile, KeepsItsSizeAboveFourGibibytesThroughListingAndRename) {
     make_sparse_file(music + "/film.mkv", five_gibibytes);
 
     EXPECT_EQ(listed_size(music, "film.mkv"), five_gibibytes);
-    EXPECT_EQ(HVS::get_not_exist_path(music + "/film.mkv", false).string(),
+    const HVS::unique_fd folder(::open(music.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    EXPECT_EQ(HVS::free_path_in(folder.get(), music + "/film.mkv", false).string(),
               music + "/film (1).mkv");
 
     ASSERT_TRUE(HVS::rename_file(music + "/film.mkv", "holiday.mkv"));

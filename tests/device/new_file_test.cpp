@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/device/shared_folders.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
 
@@ -38,9 +39,10 @@ TEST(NewFile, IsRefusedWhereAnythingIsAndTouchesNothingThere) {
     EXPECT_FALSE(fs::exists(scratch / "new"));
 }
 
-TEST(NewFile, GivesConcurrentCreatorsOfOneNameEachAFileOfItsOwn) {
-    ScratchFolder scratch;
-    write_file(scratch / "photo.jpg", "first");
+using NewFileInShare = SharedFolders;
+
+TEST_F(NewFileInShare, GivesConcurrentCreatorsOfOneNameEachAFileOfItsOwn) {
+    write_file(music + "/photo.jpg", "first");
     constexpr int creators = 16;
     std::mutex lock;
     std::set<std::string> names;
@@ -48,8 +50,9 @@ TEST(NewFile, GivesConcurrentCreatorsOfOneNameEachAFileOfItsOwn) {
     for (int i = 0; i < creators; ++i) {
         threads.emplace_back([&, i] {
             std::error_code failure;
+            HVS::share_check shares;  // one operation's, on its own thread
             HVS::new_file made =
-                HVS::create_file_at_free_name(scratch / "photo.jpg", 0644, failure);
+                HVS::create_file_in_share(music + "/photo.jpg", true, 0644, shares, failure);
             ASSERT_FALSE(failure);
             const std::string mark = std::to_string(i);
             ASSERT_EQ(::write(made.fd.get(), mark.data(), mark.size()), ssize_t(mark.size()));
@@ -64,7 +67,7 @@ TEST(NewFile, GivesConcurrentCreatorsOfOneNameEachAFileOfItsOwn) {
     for (int n = 1; n <= creators; ++n) {
         EXPECT_EQ(names.count("photo (" + std::to_string(n) + ").jpg"), 1u) << n;
     }
-    EXPECT_EQ(read_file(scratch / "photo.jpg"), "first");
+    EXPECT_EQ(read_file(music + "/photo.jpg"), "first");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "device/unique_fd.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/other_file_system.h"
 #include "tests/support/scratch_folder.h"
@@ -16,22 +17,33 @@
 namespace {
 
 namespace fs = boost::filesystem;
-using rename_function = std::error_code (*)(const fs::path&, const fs::path&);
+using rename_function = std::error_code (*)(const HVS::place_in&, const HVS::place_in&);
+
+HVS::unique_fd open_folder(const fs::path& path) {
+    return HVS::unique_fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
 
 // Every case runs against the atomic rename and against the fallback for file systems without it.
 class NoReplaceRename : public testing::TestWithParam<rename_function> {
   protected:
-    std::error_code rename(const std::string& from, const std::string& to) {
-        return GetParam()(from, to);
+    // Renames between the entries at two paths, each named in its folder as that was opened.
+    std::error_code rename(const fs::path& from, const fs::path& to) {
+        const HVS::unique_fd from_folder = open_folder(from.parent_path());
+        const HVS::unique_fd to_folder = open_folder(to.parent_path());
+        EXPECT_TRUE(from_folder.valid() && to_folder.valid());
+        const std::string from_name = from.filename().string(), to_name = to.filename().string();
+        return GetParam()({from_folder.get(), from_name.c_str()},
+                          {to_folder.get(), to_name.c_str()});
     }
     ScratchFolder scratch;
 };
 
 INSTANTIATE_TEST_SUITE_P(Both, NoReplaceRename,
-                         testing::Values(&HVS::rename_no_replace, &HVS::rename_over_placeholder),
+                         testing::Values(&HVS::rename_no_replace_at,
+                                         &HVS::rename_over_placeholder_at),
                          [](const testing::TestParamInfo<rename_function>& info) {
-                             return info.param == &HVS::rename_no_replace ? "Atomic"
-                                                                          : "Placeholder";
+                             return info.param == &HVS::rename_no_replace_at ? "Atomic"
+                                                                             : "Placeholder";
                          });
 
 TEST_P(NoReplaceRename, RenamesFilesFoldersAndLinksThemselves) {
@@ -108,15 +120,6 @@ TEST_P(NoReplaceRename, LetsOneOfManyConcurrentRenamesOntoOneNameWin) {
     }
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(read_file(scratch / "target"), moved.front());
-}
-
-TEST(NoReplaceRenameInput, RefusesANulByte) {
-    ScratchFolder scratch;
-    write_file(scratch / "a", "a");
-    using namespace std::string_literals;
-    EXPECT_EQ(HVS::rename_no_replace(scratch / "a", scratch / "b\0/../c"s),
-              std::errc::invalid_argument);
-    EXPECT_TRUE(fs::exists(scratch / "a"));
 }
 
 // Where the file system has no atomic no-replace rename, a finished copy gets its name as a hard
