@@ -28,6 +28,15 @@ bool rename_file(const std::string& old_path, const std::string& new_name) {
                    << " is or holds a share's folder";
         return false;
     }
+    // The rename works in the folder as it was opened and found in a share, so that a folder on
+    // the way swapped for a link since the tests below cannot carry it out of the shares. What a
+    // rename killed on the way left there goes first, also when this one then finds nothing to do.
+    const folder_and_name old_place = split_entry(old_path);
+    std::error_code failure;
+    const unique_fd folder = is_plain_name(old_place.name)
+                                 ? open_shared_folder(old_place.folder, shares, failure)
+                                 : unique_fd();
+    if (folder.valid()) remove_stale_temporaries(folder.get(), old_place.folder);
     if (!fs::exists(old_path)) {
         LOG(error) << "old path doesn't exist";
         return false;
@@ -39,15 +48,7 @@ bool rename_file(const std::string& old_path, const std::string& new_name) {
         LOG(error) << "Cannot rename file - new path " << new_folder << " has no read permissions";
         return false;
     }
-    // The rename works in the folder as it was opened and found in a share, so that a folder on
-    // the way swapped for a link since the tests above cannot carry it out of the shares.
-    const folder_and_name old_place = split_entry(old_path);
-    if (!is_plain_name(old_place.name)) return false;
-    std::error_code failure;
-    const unique_fd folder = open_shared_folder(old_place.folder, shares, failure);
     if (!folder.valid()) return false;
-    // A placeholder that a rename killed on the way left under the new name goes first.
-    remove_stale_temporaries(folder.get(), old_place.folder);
     if (fs::exists(fs::symlink_status(new_path))) {
         LOG(debug) << "new path exists!";
         return false;

@@ -241,54 +241,56 @@ TEST_F(CopyFaults, LeavesNoPlaceholderUnnamedWhereTheVolumeLacksTheSafeRename) {
 }
 
 // Killed on the same fallback with the placeholder under the final name and the rename over it
-// not yet made: the next operation in that folder knows the placeholder by its claim and removes
-// it, so the retry gives the entry its own name, with nothing left beside it.
+// not yet made, or with the rename made and its claim not yet removed: the next operation in
+// that folder knows the placeholder by its claim and removes it, and the claim with it, so the
+// retry gives the entry its own name (or finds it renamed), with nothing left beside it.
 TEST_F(CopyFaults, RetryAfterAKillRemovesThePlaceholderLeftUnderTheName) {
 #ifdef FAULT_HOST
     const std::string photos = router.volume(0) + "/photos";
     const std::string content = random_bytes(70000);
     const std::map<std::string, std::string> fallback = {
         {"LD_PRELOAD", FAULT_SHIM}, {"QVAGENT_FAULT_REFUSE", "renameat2:ENOSYS,linkat:EPERM"}};
+    const std::string rename =
+        parameter("old-path", music + "/song.bin") + parameter("new-name", "tune.bin");
+    const std::string between = parameter("file-or-folder", "song.bin") +
+                                parameter("from-folder", music) + parameter("to-folder", photos);
     const struct {
         const char* word;
         const char* method;
         std::string parameters;
+        const char* site;  // the call that the first run is killed at
         std::string made;  // where the entry must stand after the retry
         bool moves;
+        bool placeholder_left;  // by the kill; else the rename was made
     } rows[] = {
-        {"FSRename", "fs.rename",
-         parameter("old-path", music + "/song.bin") + parameter("new-name", "tune.bin"),
-         music + "/tune.bin", true},
-        {"FSMv", "fs.mv",
-         parameter("file-or-folder", "song.bin") + parameter("from-folder", music) +
-             parameter("to-folder", photos),
-         photos + "/song.bin", true},
-        {"FSCp", "fs.cp",
-         parameter("file-or-folder", "song.bin") + parameter("from-folder", music) +
-             parameter("to-folder", photos),
-         photos + "/song.bin", false},
+        {"FSRename", "fs.rename", rename, "renameat:1", music + "/tune.bin", true, true},
+        {"FSRename", "fs.rename", rename, "unlinkat:1", music + "/tune.bin", true, false},
+        {"FSMv", "fs.mv", between, "renameat:1", photos + "/song.bin", true, true},
+        {"FSCp", "fs.cp", between, "renameat:1", photos + "/song.bin", false, true},
     };
     for (const auto& row : rows) {
+        const std::string at = std::string(row.method) + " killed at " + row.site;
         write_file(music + "/song.bin", content);
         const std::vector<std::string> words = {"local", "pvl", "0",
                                                 file_command(row.word, row.method, row.parameters)};
         std::map<std::string, std::string> killed = fallback;
-        killed["QVAGENT_FAULT"] = "renameat:1:KILL";
+        killed["QVAGENT_FAULT"] = std::string(row.site) + ":KILL";
         const HostRun first = run_fault_host(words, killed);
-        ASSERT_TRUE(WIFSIGNALED(first.status)) << row.method << first.out << first.err;
-        ASSERT_TRUE(fs::exists(row.made)) << row.method << ": no placeholder to leave";
-        EXPECT_EQ(fs::file_size(row.made), 0u) << row.method;
+        ASSERT_TRUE(WIFSIGNALED(first.status)) << at << first.out << first.err;
+        ASSERT_TRUE(fs::exists(row.made)) << at << ": nothing left under the name";
+        EXPECT_EQ(fs::file_size(row.made), row.placeholder_left ? 0u : content.size()) << at;
 
         const HostRun retry = run_fault_host(words, fallback);
-        EXPECT_NE(retry.out.find("status=\"success\""), std::string::npos)
-            << row.method << retry.out << retry.err;
-        EXPECT_TRUE(read_file(row.made) == content) << row.method;
-        EXPECT_EQ(fs::exists(music + "/song.bin"), !row.moves) << row.method;
+        // A rename made before the kill leaves nothing to rename again.
+        EXPECT_NE(retry.out.find(row.placeholder_left ? "status=\"success\"" : "status=\"failed\""),
+                  std::string::npos)
+            << at << retry.out << retry.err;
+        EXPECT_TRUE(read_file(row.made) == content) << at;
+        EXPECT_EQ(fs::exists(music + "/song.bin"), !row.moves) << at;
         const std::string folder = fs::path(row.made).parent_path().string();
         for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
-            EXPECT_TRUE(entry.path() == row.made || name == "song.bin")
-                << row.method << ": left " << name;
+            EXPECT_TRUE(entry.path() == row.made || name == "song.bin") << at << ": left " << name;
         }
         fs::remove(row.made);
         fs::remove(music + "/song.bin");
