@@ -17,6 +17,9 @@ namespace {
 const std::string temporary_prefix = ".qvagent-";
 const std::string claim_prefix = ".qvagent-claim-";
 constexpr std::size_t longest_name = 255;
+// The most seconds between a claim and its placeholder, made right after it, as the coarsest
+// volume (two seconds a step) tells their times: an empty entry made later is someone else's.
+constexpr time_t placeholder_delay = 10;
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
@@ -48,13 +51,14 @@ std::optional<claimed> read_claim(const std::string& name) {
 }
 
 // Removes `claimed.final_name` when it is still the empty placeholder: not the renamed entry,
-// and made no earlier than the claim (`claim` describes the claim itself).
+// and made right after the claim (`claim` describes the claim itself).
 void remove_claimed_placeholder(int folder, const claimed& what, const struct stat& claim,
                                 const std::string& shown_as) {
     struct stat status;
     if (::fstatat(folder, what.final_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return;
     const bool is_placeholder =
         status.st_ino != what.source && status.st_mtime >= claim.st_mtime &&
+        status.st_mtime <= claim.st_mtime + placeholder_delay &&
         ((S_ISREG(status.st_mode) && status.st_size == 0) || S_ISDIR(status.st_mode));
     if (!is_placeholder) return;
     // A folder with anything put into it since is refused by the removal, and stays.

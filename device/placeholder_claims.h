@@ -30,8 +30,8 @@ void drop_claim(int folder, const std::string& claim);
 
 /// When `name` is a claim in the open folder `folder` whose maker is gone, removes the
 /// placeholder that it claims, if it is still there (an empty file or folder, not the entry that
-/// was renamed over it, made no earlier than the claim), and then the claim; true when `name` is
-/// such a claim. Anything that cannot be removed gets an error record (`shown_as` names the
+/// was renamed over it, made within seconds after the claim), and then the claim; true when `name`
+/// is such a claim. Anything that cannot be removed gets an error record (`shown_as` names the
 /// folder). Safe on any thread.
 bool remove_stale_claim(int folder, const std::string& name, const std::string& shown_as);
 
