@@ -1,7 +1,6 @@
 // The "fs" transfers: an upload of a device file to the cloud through the transfer tool, and the
 // start of a download into the device through the downloader. Neither is answered.
 
-#include <fcntl.h>
 #include <qvagent/Transaction.h>
 #include <sys/stat.h>
 
@@ -19,7 +18,6 @@
 #include "core/base64.h"
 #include "core/device_paths.h"
 #include "core/nvram_helpers.h"
-#include "device/entry_paths.h"
 #include "device/run_tool.h"
 #include "device/share_check.h"
 #include "device/shared_folder.h"
@@ -76,47 +74,6 @@ void send(Transaction& transaction, const HVS::unique_fd& file, std::uint64_t si
     transaction.setCode(CODE_NOREPLY);
 }
 
-// Opens the file named `path` once, for reading: a regular file, with no link as its last
-// element, that really lies in a share. It is reached first without being opened for use, so
-// that nothing outside the shares (a device that acts when opened) is ever opened. Nothing, with
-// an error record, otherwise; `pending` says how far it got, as it always has.
-std::optional<HVS::unique_fd> open_file_to_send(const std::string& path, std::string& pending,
-                                                struct stat& facts) {
-    if (HVS::holds_nul(path)) {
-        LOG(error) << "<fscmd::execute> cannot examine path: " << path;
-        return std::nullopt;
-    }
-    // A link at the last element is reached as itself, not followed.
-    const HVS::unique_fd reached(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (!reached.valid() && (errno == ENOENT || errno == ENOTDIR)) {
-        LOG(error) << "<fscmd::execute> path doesn't exist: " << path;
-        return std::nullopt;
-    }
-    if (!reached.valid() || ::fstat(reached.get(), &facts) != 0) {
-        LOG(error) << "<fscmd::execute> cannot examine path: " << path;
-        return std::nullopt;
-    }
-    if (S_ISDIR(facts.st_mode)) return std::nullopt;
-    pending = "file is opened to be upload";
-    if (!S_ISREG(facts.st_mode)) {
-        LOG(error) << "Cannot upload file - path " << path << " is no regular file";
-        return std::nullopt;
-    }
-    HVS::share_check shares;
-    std::error_code failure = std::make_error_code(std::errc::permission_denied);
-    HVS::unique_fd file;
-    if (shares.holds(path)) file = HVS::open_shared_file(reached, shares, facts, failure);
-    if (failure == std::errc::permission_denied) {
-        LOG(error) << "Cannot upload file - path " << path << " has no read permissions";
-        return std::nullopt;
-    }
-    if (failure || ::fcntl(file.get(), F_SETFL, O_RDONLY) != 0) {
-        LOG(error) << "<fscmd::execute> cannot examine path: " << path;
-        return std::nullopt;
-    }
-    return file;
-}
-
 // Request parameters 3 to 6 of a download by index, read in the order 4, 5, 3 and trimmed, then
 // 6 as it is (empty when absent); nothing when 4, 5 or 3 is missing. Peers rely on the closing
 // fields of a remote request among them.
@@ -157,7 +114,11 @@ void upload(Transaction& transaction, const command_arguments& arguments, std::s
     LOG(debug) << "fscmd: upload outfilename=" << path;
     transaction.addResponseParam(path);
     struct stat facts {};
-    const std::optional<HVS::unique_fd> file = open_file_to_send(path, pending, facts);
+    HVS::share_check shares;
+    bool examined = false;
+    const std::optional<HVS::unique_fd> file =
+        HVS::open_file_to_send(path, shares, facts, examined);
+    if (examined) pending = "file is opened to be upload";
     if (!file) return;
     const std::string url = base64_decode(arguments.argument(2).value_or(""));
     if (refuses_target(url, transaction.getGuid())) return;

@@ -79,12 +79,11 @@ void upload_file::discard() {
     used = 0;
     run_begin = run_end = nullptr;
     if (name.empty()) return;
-    const int removed = folder.valid() ? ::unlinkat(folder.get(), name.filename().c_str(), 0)
-                                       : ::unlink(name.c_str());
+    const std::error_code failure = HVS::remove_new_file(folder.get(), name.filename().string());
     folder.reset();
-    if (removed != 0) {
+    if (failure) {
         LOG(error) << "Cannot remove the uploaded file " << name
-                   << " after a lost write: " << std::generic_category().message(errno);
+                   << " after a lost write: " << failure.message();
     }
     name.clear();
 }

@@ -8,7 +8,6 @@
 #include "CmdHandlers/header_params.h"
 #include "core/Log.h"
 #include "device/entry_paths.h"
-#include "device/free_names.h"
 #include "device/new_folder.h"
 #include "device/share_check.h"
 #include "device/shared_folder.h"
@@ -32,76 +31,17 @@ fs::path without_final_slash(std::string text) {
     return text;
 }
 
-// The folder of a path as it was opened and found in a share, and the path's name in it.
-struct place_in_share {
-    HVS::unique_fd folder;
-    std::string name;
-};
-
-// Not valid, with `failure` set, when the name of `path` is no plain name or its folder cannot be
-// opened in a share (`permission_denied` for one that opened outside).
-place_in_share open_parent_in_share(const fs::path& path, HVS::share_check& shares,
-                                    boost::system::error_code& failure) {
-    const HVS::folder_and_name place = HVS::split_entry(path.string());
-    if (!HVS::is_plain_name(place.name)) {
-        failure = boost::system::errc::make_error_code(boost::system::errc::invalid_argument);
-        return {};
-    }
-    std::error_code opening;
-    place_in_share opened{HVS::open_shared_folder(place.folder, shares, opening), place.name};
-    if (!opened.folder.valid()) failure.assign(opening.value(), boost::system::generic_category());
-    return opened;
-}
-
-// Makes the one folder `path` in its parent as that was opened and found in a share: a folder on
-// the way swapped for a link after the share test cannot put the new folder outside the shares.
-// True when made; false with `failure` clear when a folder is there already, and false with
-// `failure` set when it cannot be made (`permission_denied` for a parent that opened outside).
-bool make_folder_in_opened_parent(const fs::path& path, HVS::share_check& shares,
-                                  boost::system::error_code& failure) {
-    const place_in_share parent = open_parent_in_share(path, shares, failure);
-    return parent.folder.valid() &&
-           HVS::create_new_folder_at(parent.folder.get(), parent.name, failure);
-}
-
-// Makes the folder `wanted`, or its first free variant, in `parent`, the folder of `wanted` as it
-// was opened and found in a share, where the free name is looked for too: a parent swapped for a
-// link meanwhile neither puts the folder outside nor tells by its name what lies there.
-void make_folder_at_free_name(int parent, const fs::path& wanted, HVS::share_check& shares) {
-    for (;;) {
-        const fs::path target = HVS::free_path_in(parent, wanted, true);
-        if (!shares.holds(target.string())) {
-            LOG(error) << "Cannot make empty folder - has no permissions!";
-            return;
-        }
-        boost::system::error_code failure;
-        if (HVS::create_new_folder_at(parent, target.filename().string(), failure)) {
-            LOG(debug) << "creating directory: " << target;
-            return;
-        }
-        if (failure && failure != boost::system::errc::file_exists)
-            throw fs::filesystem_error("Cannot make empty folder", target, failure);
-        // Taken by a concurrent creator since the name was chosen: the next free one.
-    }
+boost::system::error_code boost_error(const std::error_code& failure) {
+    return {failure.value(), boost::system::system_category()};
 }
 
 }  // namespace
 
 bool recuresive_create_directory(const fs::path& path, HVS::share_check& shares) {
-    fs::path aggregate;
-    for (const fs::path& element : path) {
-        aggregate /= element;
-        LOG(trace) << "path : " << element << ", aggregate path is : " << aggregate;
-        if (is_present(aggregate)) {
-            LOG(trace) << "this path is present!";
-            continue;
-        }
-        if (!shares.holds(aggregate.string())) return false;
-        boost::system::error_code failure;
-        make_folder_in_opened_parent(aggregate, shares, failure);
-        if (failure == boost::system::errc::permission_denied) return false;
-        if (failure) throw fs::filesystem_error("Cannot make folder", aggregate, failure);
-    }
+    std::error_code failure;
+    const fs::path stopped = HVS::create_missing_folders_in_share(path, shares, failure);
+    if (failure == std::errc::permission_denied) return false;
+    if (failure) throw fs::filesystem_error("Cannot make folder", stopped, boost_error(failure));
     return true;
 }
 
@@ -162,19 +102,18 @@ void upload_targets::make_empty_folder(const std::string& folder) {
         LOG(error) << "Cannot make empty folder - has no permissions!";
         return;
     }
-    std::error_code opening;
+    std::error_code failure;
     const HVS::folder_and_name place = HVS::split_entry(wanted.string());
-    const int parent = HVS::is_plain_name(place.name) ? opened_folder(place.folder, opening) : -1;
-    if (opening == std::errc::permission_denied) {
+    const int parent = HVS::is_plain_name(place.name) ? opened_folder(place.folder, failure) : -1;
+    fs::path made = wanted;
+    if (parent >= 0) made = HVS::create_folder_at_free_name(parent, wanted, shares, failure);
+    if (failure == std::errc::permission_denied) {
         LOG(error) << "Cannot make empty folder - has no permissions!";
         return;
     }
-    if (parent < 0) {
-        if (!opening) opening = std::make_error_code(std::errc::invalid_argument);
-        throw fs::filesystem_error("Cannot make empty folder", wanted,
-                                   {opening.value(), boost::system::generic_category()});
-    }
-    make_folder_at_free_name(parent, wanted, shares);
+    if (parent < 0 && !failure) failure = std::make_error_code(std::errc::invalid_argument);
+    if (failure) throw fs::filesystem_error("Cannot make empty folder", made, boost_error(failure));
+    LOG(debug) << "creating directory: " << made;
 }
 
 void upload_targets::make_empty_file(const std::string& folder, const std::string& name) {

@@ -113,9 +113,8 @@ void copy_one_file(int folder, const fs::path& entry, int into, fs::path target,
 bool open_both(const fs::path& entry, const fs::path& target, share_check& shares,
                unique_fd& folder, unique_fd& into, entry_copy_result& result) {
     std::error_code failure;
-    folder = open_shared_folder(split_entry(entry.string()).folder, shares, failure);
-    if (folder.valid())
-        into = open_shared_folder(split_entry(target.string()).folder, shares, failure);
+    folder = open_parent_in_share(split_entry(entry.string()), shares, failure);
+    if (folder.valid()) into = open_parent_in_share(split_entry(target.string()), shares, failure);
     if (failure == std::errc::permission_denied) {
         result.refused = true;
     } else if (failure) {

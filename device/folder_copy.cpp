@@ -186,9 +186,13 @@ bool tree_copier::copy_into(int source, const fs::path& source_path, int into,
 }
 
 unique_fd tree_copier::make_folder(int into, const std::string& name, const fs::path& destination) {
-    boost::system::error_code failure;
+    std::error_code failure;
     if (!create_new_folder_at(into, name, failure)) {
-        if (failure) throw fs::filesystem_error("Cannot make folder", destination, failure);
+        if (failure) {
+            throw fs::filesystem_error(
+                "Cannot make folder", destination,
+                boost::system::error_code(failure.value(), boost::system::system_category()));
+        }
         LOG(error) << "Unable to create destination directory" << destination.string();
         return {};
     }

@@ -19,8 +19,17 @@ bool create_directory(const std::string& path) {
         return false;
     }
     // Made in the folder as it was opened and found in a share, so that a folder on the way
-    // swapped for a link since the test above cannot carry the new folder out of the shares.
-    return create_new_folder_in_share(path, shares);
+    // swapped for a link since the test above cannot carry the new folder out of the shares. A
+    // path that ends in no plain name names a folder that is there.
+    std::error_code failure;
+    const bool made = create_new_folder_in_share(path, shares, failure);
+    if (failure && failure != std::errc::permission_denied &&
+        failure != std::errc::invalid_argument) {
+        throw fs::filesystem_error(
+            "Cannot make folder", path,
+            boost::system::error_code(failure.value(), boost::system::system_category()));
+    }
+    return made;
 }
 
 }  // namespace HVS

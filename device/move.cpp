@@ -108,12 +108,10 @@ std::error_code rename_to_free_name(int folder, const std::string& name, int int
 step carry(const fs::path& entry, const fs::path& wanted, share_check& shares) {
     const folder_and_name from = split_entry(entry.string());
     const folder_and_name to = split_entry(wanted.string());
-    std::error_code failure = std::make_error_code(std::errc::invalid_argument);
-    unique_fd from_folder, to_folder;
-    if (is_plain_name(from.name) && is_plain_name(to.name)) {
-        from_folder = open_shared_folder(from.folder, shares, failure);
-        if (from_folder.valid()) to_folder = open_shared_folder(to.folder, shares, failure);
-    }
+    std::error_code failure;
+    const unique_fd from_folder = open_parent_in_share(from, shares, failure);
+    unique_fd to_folder;
+    if (from_folder.valid()) to_folder = open_parent_in_share(to, shares, failure);
     if (to_folder.valid()) {
         try {
             failure = rename_to_free_name(from_folder.get(), from.name, to_folder.get(), wanted);

@@ -57,7 +57,7 @@ new_file create_at(int folder, const boost::filesystem::path& wanted, bool first
 new_file create_file_in_share(const boost::filesystem::path& wanted, bool first_free, mode_t mode,
                               share_check& shares, std::error_code& failure) {
     if (!is_plain_target(wanted, failure)) return {wanted, {}, {}};
-    unique_fd folder = open_shared_folder(split_entry(wanted.string()).folder, shares, failure);
+    unique_fd folder = open_parent_in_share(split_entry(wanted.string()), shares, failure);
     if (!folder.valid()) return {wanted, {}, {}};
     new_file made = create_at(folder.get(), wanted, first_free, mode, failure);
     made.folder = std::move(folder);
@@ -75,6 +75,11 @@ new_file create_file_in_opened_folder(int folder, const boost::filesystem::path&
     new_file made = create_at(folder, wanted, first_free, mode, failure);
     made.folder = std::move(own);
     return made;
+}
+
+std::error_code remove_new_file(int folder, const std::string& name) {
+    if (::unlinkat(folder, name.c_str(), 0) == 0) return {};
+    return {errno, std::generic_category()};
 }
 
 namespace {

@@ -52,6 +52,12 @@ struct new_file {
                                                     bool first_free, mode_t mode,
                                                     std::error_code& failure);
 
+/// Removes the file `name` (one plain name) that was made in the open folder `folder`, by its name
+/// there and not by a path, which a folder swapped for a link since would lead elsewhere: for a
+/// file that must not pass for a whole one. Gives the system's error, `bad_file_descriptor` when
+/// `folder` is not open.
+[[nodiscard]] std::error_code remove_new_file(int folder, const std::string& name);
+
 /// A file made under a temporary name of its own, to be renamed into place once whole.
 struct temporary_file {
     std::string name;

@@ -20,9 +20,8 @@ bool is_there(const fs::path& entry) { return fs::exists(fs::symlink_status(entr
 // share test carries it nowhere else.
 bool remove_entry(const fs::path& entry, share_check& shares) {
     const folder_and_name place = split_entry(entry.string());
-    if (!is_plain_name(place.name)) return false;
     std::error_code failure;
-    const unique_fd folder = open_shared_folder(place.folder, shares, failure);
+    const unique_fd folder = open_parent_in_share(place, shares, failure);
     if (!folder.valid()) return false;
     failure = remove_entry_at(folder.get(), place.name);
     if (failure) LOG(error) << "Cannot remove " << entry << ": " << failure.message();

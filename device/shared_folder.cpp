@@ -47,6 +47,15 @@ unique_fd open_shared_folder(const std::string& folder, share_check& shares,
     return fd;
 }
 
+unique_fd open_parent_in_share(const folder_and_name& place, share_check& shares,
+                               std::error_code& failure) {
+    if (!is_plain_name(place.name)) {
+        failure = std::make_error_code(std::errc::invalid_argument);
+        return {};
+    }
+    return open_shared_folder(place.folder, shares, failure);
+}
+
 unique_fd open_shared_file(const unique_fd& reached, share_check& shares, struct stat& status,
                            std::error_code& failure) {
     const auto fail = [&failure](std::error_code why) {
@@ -81,6 +90,59 @@ int examine_shared_entry(int folder, const char* name, share_check& shares, stru
     const std::optional<std::string> place = opened_place(target.get());
     if (!place || !shares.holds_real_place(*place)) return ENOENT;
     return ::fstat(target.get(), &status) == 0 ? 0 : errno;
+}
+
+int examine_in_share(const std::string& path, share_check& shares, struct stat& status) {
+    // Whatever lies outside is told as missing: not even why it cannot be examined.
+    const auto told = [](const std::error_code& failure) {
+        return failure == std::errc::permission_denied ? ENOENT : failure.value();
+    };
+    std::error_code failure;
+    if (const unique_fd folder = open_shared_folder(path, shares, failure); folder.valid()) {
+        return ::fstat(folder.get(), &status) == 0 ? 0 : errno;
+    }
+    const folder_and_name entry = split_entry(path);
+    if (failure != std::errc::not_a_directory || !is_plain_name(entry.name)) return told(failure);
+    const unique_fd folder = open_parent_in_share(entry, shares, failure);
+    if (!folder.valid()) return told(failure);
+    return examine_shared_entry(folder.get(), entry.name.c_str(), shares, status);
+}
+
+std::optional<unique_fd> open_file_to_send(const std::string& path, share_check& shares,
+                                           struct stat& facts, bool& examined) {
+    examined = false;
+    if (holds_nul(path)) {
+        LOG(error) << "<fscmd::execute> cannot examine path: " << path;
+        return std::nullopt;
+    }
+    // A link at the last element is reached as itself, not followed.
+    const unique_fd reached(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!reached.valid() && (errno == ENOENT || errno == ENOTDIR)) {
+        LOG(error) << "<fscmd::execute> path doesn't exist: " << path;
+        return std::nullopt;
+    }
+    if (!reached.valid() || ::fstat(reached.get(), &facts) != 0) {
+        LOG(error) << "<fscmd::execute> cannot examine path: " << path;
+        return std::nullopt;
+    }
+    if (S_ISDIR(facts.st_mode)) return std::nullopt;
+    examined = true;
+    if (!S_ISREG(facts.st_mode)) {
+        LOG(error) << "Cannot upload file - path " << path << " is no regular file";
+        return std::nullopt;
+    }
+    std::error_code failure = std::make_error_code(std::errc::permission_denied);
+    unique_fd file;
+    if (shares.holds(path)) file = open_shared_file(reached, shares, facts, failure);
+    if (failure == std::errc::permission_denied) {
+        LOG(error) << "Cannot upload file - path " << path << " has no read permissions";
+        return std::nullopt;
+    }
+    if (failure || ::fcntl(file.get(), F_SETFL, O_RDONLY) != 0) {
+        LOG(error) << "<fscmd::execute> cannot examine path: " << path;
+        return std::nullopt;
+    }
+    return file;
 }
 
 }  // namespace HVS

@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "device/entry_paths.h"
 #include "device/share_check.h"
 #include "device/unique_fd.h"
 
@@ -28,6 +29,12 @@ std::optional<std::string> opened_place(int fd);
 /// folder lies outside the shares.
 [[nodiscard]] unique_fd open_shared_folder(const std::string& folder, share_check& shares,
                                            std::error_code& failure);
+
+/// Opens the folder of `place` (a path as `split_entry` splits it) as `open_shared_folder` does,
+/// for acting on the entry `place.name` relative to it; only when that name is one plain name
+/// (`is_plain_name`), else nothing with `failure` `invalid_argument`.
+[[nodiscard]] unique_fd open_parent_in_share(const folder_and_name& place, share_check& shares,
+                                             std::error_code& failure);
 
 /// Opens for reading the regular file that `reached` stands for, a descriptor opened with O_PATH
 /// (which reads nothing and opens no device for use), and only when that file really lies in a
@@ -46,5 +53,21 @@ std::optional<std::string> opened_place(int fd);
 /// filled, or the error: the system's (ENOENT also for a dangling link), or ENOENT for a link
 /// that leads out of the shares, so that nothing is told of what lies there.
 int examine_shared_entry(int folder, const char* name, share_check& shares, struct stat& status);
+
+/// Examines the entry at `path` once: a folder (a share's own too) as it was opened and found in a
+/// share; anything else relative to its opened and tested folder, not followed, and a link as what
+/// it really leads to within the shares (`examine_shared_entry`). So a folder or entry swapped
+/// for a link after the share test tells nothing of what lies outside. Gives 0 with `status`
+/// filled, or the error; ENOENT for whatever lies outside the shares.
+int examine_in_share(const std::string& path, share_check& shares, struct stat& status);
+
+/// Opens the file at `path` once, for reading, to be sent: a regular file, with no link as its
+/// last element, that really lies in a share. It is reached first without being opened for use
+/// (O_PATH), so that nothing outside the shares (a device that acts when opened) is ever opened.
+/// Nothing, with an error record, otherwise. `examined` is set once the path was reached and is
+/// no folder, whether it was opened or not; `facts` then describes it.
+[[nodiscard]] std::optional<unique_fd> open_file_to_send(const std::string& path,
+                                                         share_check& shares, struct stat& facts,
+                                                         bool& examined);
 
 }  // namespace HVS

@@ -1,9 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
 #include <string>
 
 #include "device/file_operations.h"
+#include "device/new_folder.h"
+#include "device/unique_fd.h"
 #include "tests/device/shared_folders.h"
 #include "tests/support/file_modes.h"
 
@@ -38,6 +41,24 @@ TEST_F(MakeFolder, MakesNothingOutsideTheShares) {
     EXPECT_TRUE(fs::is_empty(outside));
     EXPECT_FALSE(fs::exists(music + "/new"));
     EXPECT_FALSE(fs::exists(volume + "/new"));
+}
+
+// The door that every folder goes through makes one plain name in the folder it is given, and
+// nothing for a name that would reach past it.
+TEST_F(MakeFolder, MakesOnlyAPlainNameInTheOpenedFolder) {
+    const HVS::unique_fd folder(::open(music.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder.valid());
+    fs::create_directory(music + "/album");
+    for (const char* name : {"", ".", "..", "album/inner", "../new"}) {
+        std::error_code failure;
+        EXPECT_FALSE(HVS::create_new_folder_at(folder.get(), name, failure)) << name;
+        EXPECT_EQ(failure, std::errc::invalid_argument) << name;
+    }
+    EXPECT_TRUE(fs::is_empty(music + "/album"));
+    EXPECT_FALSE(fs::exists(volume + "/new"));
+    std::error_code failure;
+    EXPECT_TRUE(HVS::create_new_folder_at(folder.get(), "new", failure));
+    EXPECT_FALSE(failure);
 }
 
 }  // namespace
