@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <string_view>
 
 namespace HVS {
 namespace {
@@ -19,6 +20,11 @@ struct folder_closer {
 }  // namespace
 
 std::error_code list_names(int folder, std::vector<std::string>& names) {
+    return list_names_if(folder, names, [](const char*) { return true; });
+}
+
+std::error_code list_names_if(int folder, std::vector<std::string>& names,
+                              const std::function<bool(const char*)>& wanted) {
     const int own = ::fcntl(folder, F_DUPFD_CLOEXEC, 3);
     std::unique_ptr<DIR, folder_closer> listing(own < 0 ? nullptr : ::fdopendir(own));
     if (!listing) {
@@ -30,8 +36,8 @@ std::error_code list_names(int folder, std::vector<std::string>& names) {
         errno = 0;
         const dirent* entry = ::readdir(listing.get());
         if (!entry) return errno == 0 ? std::error_code() : last_error();
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != ".." && wanted(entry->d_name)) names.emplace_back(name);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The names in an open folder, read without following anything.
 
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -12,5 +13,10 @@ namespace HVS {
 /// its own, so `folder` keeps its place. Gives the failure of the listing; `names` then holds
 /// what was read before it. Safe on any thread.
 [[nodiscard]] std::error_code list_names(int folder, std::vector<std::string>& names);
+
+/// As `list_names`, keeping only the names for which `wanted` holds: memory for those alone,
+/// whatever the size of the folder.
+[[nodiscard]] std::error_code list_names_if(int folder, std::vector<std::string>& names,
+                                            const std::function<bool(const char*)>& wanted);
 
 }  // namespace HVS

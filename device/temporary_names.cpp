@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -189,7 +190,10 @@ bool is_stale_temporary(const std::string& name) {
 
 void remove_stale_temporaries(int folder, const std::string& shown_as) {
     std::vector<std::string> names;
-    if (const std::error_code failure = list_names(folder, names)) {
+    const auto looks_temporary = [](const char* name) {
+        return std::strncmp(name, prefix.c_str(), prefix.size()) == 0;
+    };
+    if (const std::error_code failure = list_names_if(folder, names, looks_temporary)) {
         LOG(error) << "Cannot look for unfinished work in " << shown_as << ": "
                    << failure.message();
     }
