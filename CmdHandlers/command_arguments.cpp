@@ -16,6 +16,12 @@ std::optional<std::string> command_arguments::argument(int index) const {
     return field(index);
 }
 
+std::optional<std::string_view> command_arguments::argument_view(int index) const {
+    std::string_view value;
+    if (index >= arguments_ || !transaction_.getRequestParam(index, value)) return std::nullopt;
+    return value;
+}
+
 std::optional<std::string> command_arguments::field(int index) const {
     std::string value;
     if (!transaction_.getRequestParam(index, value)) return std::nullopt;

@@ -1,5 +1,5 @@
 #pragma once
-// The arguments of a "sys" or "fs" request, read from its transaction's request parameters.
+// The arguments of a request, read from its transaction's request parameters.
 //
 // A remote request ends its list with the base64 auth info and the callback address. Those two
 // entries are no arguments: read as one, the caller's password would be logged or stored as a
@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 class Transaction;
 
@@ -18,6 +19,9 @@ class command_arguments {
     /// Request parameter `index` when it is an argument; nothing for a missing index and for
     /// the two closing entries of a remote request.
     std::optional<std::string> argument(int index) const;
+    /// The same without a copy, valid while the transaction's parameters stand: for an argument
+    /// as large as a whole document.
+    std::optional<std::string_view> argument_view(int index) const;
     /// Request parameter `index` as the list stands, closing entries included.
     std::optional<std::string> field(int index) const;
     /// Whether `index` is the entry that holds the remote caller's auth info.

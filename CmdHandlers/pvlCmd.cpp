@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "CmdHandlers/authentication.h"
+#include "CmdHandlers/command_arguments.h"
 #include "core/Log.h"
 #include "core/base64.h"
 #include "pvl/XMLRequestProcessor.h"
@@ -14,22 +15,12 @@
 
 namespace {
 
-int request_param_count(const Transaction& transaction) {
-    std::string_view ignored;
-    int count = 0;
-    while (transaction.getRequestParam(count, ignored)) ++count;
-    return count;
-}
-
-// The document is request parameter 1. In a remote request the last two parameters are the auth
-// info and the callback address; neither may be taken for the document.
+// The document is argument 1: never the auth info or the callback address of a remote request.
 std::optional<std::string_view> request_document(const Transaction& transaction) {
-    const int count = request_param_count(transaction);
-    const int closing = !transaction.isLocalTransaction() && count >= 3 ? 2 : 0;
-    std::string_view document;
-    if (count - closing > 1 && transaction.getRequestParam(1, document)) return document;
-    LOG(error) << "pvlcmd:failed extracting PVL param from request.";
-    return std::nullopt;
+    const std::optional<std::string_view> document =
+        command_arguments(transaction).argument_view(1);
+    if (!document) LOG(error) << "pvlcmd:failed extracting PVL param from request.";
+    return document;
 }
 
 void fail(Transaction& transaction, const std::string& answer) {
