@@ -14,7 +14,7 @@ operation find(const std::string& word) {
         const char* word;
         operation run;
     } operations[] = {
-        {"upload", upload},
+        {"upload", send_file},
         {"download", download},
         {"validatefile", validate_file},
     };

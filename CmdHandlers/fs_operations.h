@@ -17,7 +17,9 @@ using operation = void (*)(Transaction& transaction, const command_arguments& ar
 /// The operation named by `word` (exact comparison), or null.
 operation find(const std::string& word);
 
-void upload(Transaction&, const command_arguments&, std::string& pending);
+/// "fs upload": sends a device file to the cloud through the transfer tool (not the multipart
+/// upload, which writes into the device).
+void send_file(Transaction&, const command_arguments&, std::string& pending);
 void download(Transaction&, const command_arguments&, std::string& pending);
 void validate_file(Transaction&, const command_arguments&, std::string& pending);
 

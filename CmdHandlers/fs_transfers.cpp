@@ -1,5 +1,5 @@
-// The "fs" transfers: an upload of a device file to the cloud through the transfer tool, and the
-// start of a download into the device through the downloader. Neither is answered.
+// The "fs" transfers: a device file sent to the cloud ("fs upload") through the transfer tool, and
+// the start of a download into the device through the downloader. Neither is answered.
 
 #include <qvagent/Transaction.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 
 #include "CmdHandlers/command_arguments.h"
 #include "CmdHandlers/fs_operations.h"
-#include "CmdHandlers/upload_request.h"
+#include "CmdHandlers/transfer_tool_call.h"
 #include "core/Log.h"
 #include "core/base64.h"
 #include "core/device_paths.h"
@@ -62,10 +62,10 @@ void send(Transaction& transaction, const HVS::unique_fd& file, std::uint64_t si
         credentials_config(nvram_text("quorvane_hostname"), nvram_text("quorvane_password"));
     const transfer_limits limits = current_limits();
     const std::string target =
-        upload_target(url, boost::filesystem::path(path).filename().string());
+        transfer_target(url, boost::filesystem::path(path).filename().string());
     const std::string handed = "/dev/fd/" + std::to_string(HVS::handed_descriptor);
     HVS::child_request request{
-        upload_arguments(handed, "IO-Token: " + transaction.getGuid(), target, limits, size),
+        transfer_tool_arguments(handed, "IO-Token: " + transaction.getGuid(), target, limits, size),
         HVS::child_output::discard, config};
     request.time_limit = overall_limit(limits, size);
     request.handed = file.get();
@@ -102,7 +102,7 @@ std::string joined(const std::string& guid, const std::map<int, std::string>& fi
 
 }  // namespace
 
-void upload(Transaction& transaction, const command_arguments& arguments, std::string& pending) {
+void send_file(Transaction& transaction, const command_arguments& arguments, std::string& pending) {
     transaction.setMethod("upload");
     const auto received = arguments.argument(1);
     if (!received) {

@@ -1,4 +1,4 @@
-#include "CmdHandlers/upload_request.h"
+#include "CmdHandlers/transfer_tool_call.h"
 
 #include <algorithm>
 #include <cctype>
@@ -55,7 +55,7 @@ std::chrono::seconds overall_limit(const transfer_limits& limits, std::uint64_t 
     return limits.base + std::chrono::seconds(static_cast<long long>((size + floor - 1) / floor));
 }
 
-std::string upload_target(const std::string& url, const std::string& file_name) {
+std::string transfer_target(const std::string& url, const std::string& file_name) {
     const std::string::size_type scheme_end = url.find("://");
     const std::string::size_type host = scheme_end == std::string::npos ? 0 : scheme_end + 3;
     const std::string::size_type path_end = std::min(url.find_first_of("?#", host), url.size());
@@ -77,9 +77,10 @@ std::string upload_target(const std::string& url, const std::string& file_name) 
     return url.substr(0, path_end) + name + url.substr(path_end);
 }
 
-std::vector<std::string> upload_arguments(const std::string& file, const std::string& header,
-                                          const std::string& url, const transfer_limits& limits,
-                                          std::uint64_t size) {
+std::vector<std::string> transfer_tool_arguments(const std::string& file, const std::string& header,
+                                                 const std::string& url,
+                                                 const transfer_limits& limits,
+                                                 std::uint64_t size) {
     // "-q" works only as the very first argument.
     return {"curl",
             "-q",

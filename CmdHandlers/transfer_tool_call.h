@@ -1,5 +1,6 @@
 #pragma once
-// The pieces of an upload's transfer-tool call, built from request and device texts. Pure.
+// The pieces of the transfer tool's call that sends a device file to the cloud ("fs upload"), built
+// from request and device texts. Pure.
 
 #include <chrono>
 #include <cstdint>
@@ -35,12 +36,12 @@ std::string credentials_config(const std::string& name, const std::string& passw
 /// The address the file named `file_name` is put to: `url` as it is, or, where its path is empty
 /// or ends in "/", with the name appended, percent-encoded (lower-case hex) but for letters,
 /// digits and "-._~", before any query; as the transfer tool names a file it reads by name.
-std::string upload_target(const std::string& url, const std::string& file_name);
+std::string transfer_target(const std::string& url, const std::string& file_name);
 
 /// The tool's argument list: none of the invoking user's own settings, no pattern expansion (so
 /// "[1-5]" or "{a,b}" in the URL or the path is sent as written), the configuration read from
 /// standard input, the `limits` for a file of `size` bytes, then the PUT of the file that `file`
 /// names to `url` with the header.
-std::vector<std::string> upload_arguments(const std::string& file, const std::string& header,
-                                          const std::string& url, const transfer_limits& limits,
-                                          std::uint64_t size);
+std::vector<std::string> transfer_tool_arguments(const std::string& file, const std::string& header,
+                                                 const std::string& url,
+                                                 const transfer_limits& limits, std::uint64_t size);

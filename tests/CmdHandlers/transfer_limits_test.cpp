@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "CmdHandlers/fs_operations.h"
-#include "CmdHandlers/upload_request.h"
+#include "CmdHandlers/transfer_tool_call.h"
 #include "core/base64.h"
 #include "tests/CmdHandlers/command_requests.h"
 #include "tests/support/file_contents.h"

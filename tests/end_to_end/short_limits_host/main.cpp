@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "CmdHandlers/fs_operations.h"
-#include "CmdHandlers/upload_request.h"
+#include "CmdHandlers/transfer_tool_call.h"
 #include "core/Response.h"
 #include "core/thread_pool.h"
 #include "platform/qvagentd/serve.h"
