@@ -75,8 +75,12 @@ open_folder open_for_listing(const std::string& dir, share_check& shares) {
 }  // namespace
 
 bool get_file_list(const std::string& dir, std::vector<File>& out) {
-    if (holds_nul(dir) || !is_folder(dir)) return false;
     share_check shares;
+    return get_file_list(dir, out, shares);
+}
+
+bool get_file_list(const std::string& dir, std::vector<File>& out, share_check& shares) {
+    if (holds_nul(dir) || !is_folder(dir)) return false;
     const open_folder folder = open_for_listing(dir, shares);
     if (!folder) return false;
     for (;;) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "device/records.h"
+#include "device/share_check.h"
 
 namespace HVS {
 
@@ -13,11 +14,11 @@ namespace HVS {
 /// so is anything that is neither a regular file nor a folder. A symbolic link is listed as what
 /// it leads to, but only when that lies within the shares; a dangling link is left out. The
 /// caller has made its share test on `dir`; the folder as it was opened is tested once more (the
-/// shares are listed once), so that a folder swapped for a link in between shows nothing. Each
-/// entry is examined relative to the opened folder without following it, and a link through one
-/// open of its target, whose real place is tested: an entry swapped for a link while the folder
-/// is read shows nothing outside. An entry that cannot be examined is left out with an error
-/// record.
+/// shares are listed once for the whole listing), so that a folder swapped for a link in between
+/// shows nothing. Each entry is examined relative to the opened folder without following it, and a
+/// link through one open of its target, whose real place is tested: an entry swapped for a link
+/// while the folder is read shows nothing outside. An entry that cannot be examined is left out
+/// with an error record.
 ///
 /// False, with `out` untouched, when nothing is at `dir`, it is not a folder (links followed), it
 /// holds a NUL byte, or the folder opened lies outside the shares. True otherwise, however many
@@ -26,5 +27,9 @@ namespace HVS {
 /// absence, or cannot be opened or read; the records added before stay in `out`. Keeps no state:
 /// safe on any number of threads.
 bool get_file_list(const std::string& dir, std::vector<File>& out);
+
+/// As above, with the shares of `shares`: the listing that the caller's share test used, so
+/// that the shares are listed once for both.
+bool get_file_list(const std::string& dir, std::vector<File>& out, share_check& shares);
 
 }  // namespace HVS

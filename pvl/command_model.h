@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 
 #include "device/records.h"
+#include "device/share_check.h"
 #include "pvl/XMLRequestProcessor.h"
 
 /// A folder to list ("fs.grab").
@@ -17,6 +19,9 @@ class XMLRequestProcessor::FS_Grub : public Base_Command {
   public:
     std::string path;
     std::int16_t attr = 0;  ///< only logged
+    /// The share listing that `path` passed, which the listing tests what it opens against, so
+    /// that a listing costs one listing of the shares; null for a fresh one.
+    std::shared_ptr<HVS::share_check> shares;
     bool isGood() override { return !path.empty(); }
 };
 

@@ -3,6 +3,7 @@
 #include <boost/lexical_cast.hpp>
 #include <boost/make_shared.hpp>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 
@@ -42,12 +43,12 @@ void append_entry(std::list<std::string>& files, const char* text) {
 // shares are listed once for all of them, so a method of thousands of paths costs one listing.
 Params read_grab(const XMLElement& method) {
     auto params = boost::make_shared<XMLRequestProcessor::FS_Grub>();
-    HVS::share_check shares;
+    params->shares = std::make_shared<HVS::share_check>();
     for_each_parameter(method, [&](std::string_view name, const char* text) {
         if (!text) return;
         if (name == "path") {
             set_field(params->path, text, "path = ");
-            if (!shares.holds(params->path)) {
+            if (!params->shares->holds(params->path)) {
                 LOG(error) << "Error! given path is not a share!";
                 throw ParseEnds{};
             }

@@ -107,7 +107,8 @@ bool print_grab(ReplyPrinter& listing, const XMLRequestProcessor::FS_Grub& grab)
     listing.OpenElement("fsgrab");
     listing.push_attribute("r", grab.path);
     std::vector<HVS::File> files;
-    if (!HVS::get_file_list(grab.path, files)) {
+    HVS::share_check fresh;
+    if (!HVS::get_file_list(grab.path, files, grab.shares ? *grab.shares : fresh)) {
         LOG(error) << "get_file_list return false.";
         return false;
     }

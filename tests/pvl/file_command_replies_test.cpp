@@ -10,8 +10,10 @@
 #include <string>
 
 #include "answered_commands.h"
+#include "device/shares.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/remembered_listings.h"
 #include "tests/support/scratch_router.h"
 
 namespace {
@@ -102,6 +104,20 @@ TEST_F(FileCommandReplies, ListFoldersInRequestOrderInUtcWithoutHiddenEntries) {
                                       "</fsgrab>\n\n"
                                       "<fsgrab r=\"" +
                                       music("empty") + "\"/>\n")));
+}
+
+TEST_F(FileCommandReplies, ListAFolderWithOneListingOfTheShares) {
+    const std::string runs = router.path("runs");
+    answer_listings_from_memory(router, runs);
+    HVS::shares::list_shares();
+    const std::string one_listing = read_file(runs);
+    ASSERT_FALSE(one_listing.empty());
+    fs::remove(runs);
+    write_file(music("a.txt"), "x");
+
+    const std::string response = answer(grab(music()));
+    EXPECT_NE(response.find("n=\"a.txt\""), std::string::npos) << response;
+    EXPECT_EQ(read_file(runs), one_listing);
 }
 
 TEST_F(FileCommandReplies, AnswerFailedAndListNothingWhenAFolderCannotBeListed) {
