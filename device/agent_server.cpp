@@ -1,3 +1,5 @@
+// The start of the agent's own server script, and the build's version text.
+
 #include <boost/filesystem/operations.hpp>
 
 #include "core/Log.h"

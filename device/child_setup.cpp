@@ -1,3 +1,5 @@
+// What a new child does before it becomes the program, in system calls alone.
+
 #include "device/child_setup.h"
 
 #include <fcntl.h>

@@ -1,3 +1,6 @@
+// The copy of the file commands: each named entry into the destination folder under a free
+// name, files and folder trees alike, reached through the two folders as they were opened.
+
 #include <fcntl.h>
 #include <sys/stat.h>
 

@@ -1,3 +1,5 @@
+// The UPnP device description that the device serves on the local network.
+
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,3 +1,5 @@
+// The listing of one folder of a volume, reached through the folder as it was opened.
+
 #include "device/directory_listing.h"
 
 #include <dirent.h>

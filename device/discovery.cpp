@@ -1,3 +1,5 @@
+// The one-line JSON discovery answer by which the device introduces itself locally.
+
 #include <cstdio>
 #include <initializer_list>
 #include <string_view>

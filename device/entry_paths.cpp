@@ -1,3 +1,5 @@
+// Turning a request's folder and entry name into the entry's path, as text.
+
 #include "device/entry_paths.h"
 
 namespace fs = boost::filesystem;

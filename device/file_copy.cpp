@@ -1,3 +1,5 @@
+// Copying one file's content into a new file beside its target, named only once whole.
+
 #include "device/file_copy.h"
 
 #include <fcntl.h>

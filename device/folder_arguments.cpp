@@ -1,3 +1,5 @@
+// The share test of the two folders that a copy or a move is given.
+
 #include "device/folder_arguments.h"
 
 #include <boost/filesystem/path.hpp>

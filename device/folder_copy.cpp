@@ -1,3 +1,6 @@
+// Copying a folder tree from one opened folder into another, and the test that keeps a folder
+// from being copied into itself.
+
 #include "device/folder_copy.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// Reading the names in an open folder to the end, following nothing.
+
 #include "device/folder_names.h"
 
 #include <dirent.h>

@@ -1,3 +1,5 @@
+// Free numbered names for new entries, looked for in the opened folder.
+
 #include "device/free_names.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// Text operations on device paths: lexical normalisation and the share folder test.
+
 #include "device/lexical_paths.h"
 
 #include <vector>

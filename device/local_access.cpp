@@ -1,3 +1,6 @@
+// The local-access (porvik) switches in nvram, the origin that local pages may come from, and the
+// restart of the remote-access daemon.
+
 #include "device/local_access.h"
 
 #include "core/Log.h"

@@ -1,3 +1,5 @@
+// The folder command's new folder, made in its parent as that was opened and found in a share.
+
 #include <boost/filesystem/operations.hpp>
 
 #include "core/Log.h"

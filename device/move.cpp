@@ -1,3 +1,6 @@
+// The move of the file commands: a rename within a volume, a copy and removal between volumes,
+// each through the folders as they were opened.
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// The LAN interface's address, netmask and hardware address, read from the router's tools.
+
 #include "device/network_facts.h"
 
 #include <boost/algorithm/string/trim.hpp>

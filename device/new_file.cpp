@@ -1,3 +1,5 @@
+// The one way the agent creates a file, never over something that is there.
+
 #include "device/new_file.h"
 
 #include <fcntl.h>

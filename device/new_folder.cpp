@@ -1,3 +1,5 @@
+// The one way the agent makes a folder: one plain name in a folder opened and found in a share.
+
 #include "device/new_folder.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The NT hash of a password, as the user tool stores it.
+
 #include <cstdio>
 
 #include "core/md4.h"

@@ -1,3 +1,5 @@
+// The share test's read and write permissions for a sharing user.
+
 #include "device/permissions.h"
 
 #include "device/share_access.h"

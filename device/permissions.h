@@ -11,12 +11,6 @@
 
 namespace HVS {
 
-/// Normalises `path` lexically: drops "." elements, runs of "/" and a final "/"; a ".." removes
-/// the element before it, and a ".." that would leave fewer than two elements ends the path there
-/// ("/../etc" gives "/", "a/../b" gives "a"). Never consults the file system: links are not
-/// followed. No element left gives "". Never fails; writes one debug record.
-std::string get_real_path(const std::string& path);
-
 namespace shares {
 
 /// True when `path` lies in a share and `user` may read there. The first listed share whose

@@ -1,3 +1,5 @@
+// The claims on the rename fallback's placeholders, by which a stale one is known and removed.
+
 #include "device/placeholder_claims.h"
 
 #include <fcntl.h>

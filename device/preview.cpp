@@ -1,3 +1,5 @@
+// The preview of a file, which this device does not make.
+
 #include "device/file_operations.h"
 
 namespace HVS {

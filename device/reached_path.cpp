@@ -1,3 +1,5 @@
+// Where a path really leads on this device, every link on the way followed.
+
 #include "device/reached_path.h"
 
 #include <sys/stat.h>

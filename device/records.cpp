@@ -1,3 +1,5 @@
+// The plain records that the device services hand to the commands.
+
 #include "device/records.h"
 
 namespace HVS {

@@ -1,3 +1,5 @@
+// The remote users kept in nvram; adding or removing one restarts the remote-access daemon.
+
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>
 #include <mutex>

@@ -1,3 +1,6 @@
+// The removal of the file commands: each named entry, reached through its folder as it was
+// opened, never through a link.
+
 #include <boost/filesystem/operations.hpp>
 
 #include "core/Log.h"

@@ -1,3 +1,5 @@
+// The rename of the file commands: one entry to a new plain name in its own folder.
+
 #include <boost/filesystem/operations.hpp>
 
 #include "core/Log.h"

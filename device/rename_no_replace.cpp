@@ -1,3 +1,6 @@
+// The one way the agent renames an entry: never onto something that is there, with a fallback
+// for file systems that lack the atomic rename.
+
 #include "device/rename_no_replace.h"
 
 #include <fcntl.h>

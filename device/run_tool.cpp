@@ -1,3 +1,5 @@
+// The shell and status forms of running the router's tools, all through `run_child`.
+
 #include "device/run_tool.h"
 
 #include "core/Log.h"

@@ -1,3 +1,5 @@
+// The decision behind the share test: which listed share holds a path, and who may use it.
+
 #include "device/share_access.h"
 
 #include <optional>

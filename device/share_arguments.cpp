@@ -1,3 +1,5 @@
+// The pieces of the share tool's argument lists: user lists, names and protocols.
+
 #include "device/share_arguments.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Creating, rewriting and removing shares through the router's share tool.
+
 #include "device/share_changes.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The share check of one file operation: the shares listed once, asked about every path.
+
 #include "device/share_check.h"
 
 #include "device/share_access.h"

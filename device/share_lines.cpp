@@ -1,3 +1,5 @@
+// Reading the share tool's listing into share lines.
+
 #include "device/share_lines.h"
 
 #include "device/text_pattern.h"

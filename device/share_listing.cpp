@@ -1,3 +1,5 @@
+// The shares as the share tool lists them, with their volumes and users.
+
 #include <algorithm>
 
 #include "core/Log.h"

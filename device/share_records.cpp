@@ -1,3 +1,5 @@
+// Turning a share line into a share record, given the volumes, users and owner.
+
 #include "device/share_records.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Folders and files opened once and checked against the shares, and what is reached through them.
+
 #include "device/shared_folder.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The forked relay that carries a child's status to `run_child` whatever SIGCHLD does.
+
 #include "device/status_relay.h"
 
 #include <signal.h>

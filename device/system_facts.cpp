@@ -1,3 +1,5 @@
+// What the device says about itself: model, serial number, firmware, MAC addresses, owner.
+
 #include "device/system_facts.h"
 
 #include <boost/algorithm/string/trim.hpp>

@@ -1,3 +1,5 @@
+// The hidden names of what is not whole yet, and the removal of those whose maker is gone.
+
 #include "device/temporary_names.h"
 
 #include <fcntl.h>

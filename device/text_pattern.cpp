@@ -1,3 +1,5 @@
+// The tool-output matcher, whose time is linear in the text searched.
+
 #include "device/text_pattern.h"
 
 #include <limits>

@@ -1,3 +1,5 @@
+// Removing an entry with all it holds through open folders, and only what a copy took.
+
 #include "device/tree_removal.h"
 
 #include <fcntl.h>

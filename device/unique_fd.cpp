@@ -1,3 +1,5 @@
+// The owned file descriptor, kept above the standard streams and closed on exec.
+
 #include "device/unique_fd.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// Adding, changing and removing sharing users through the router's user tool.
+
 #include <algorithm>
 #include <cctype>
 #include <string_view>

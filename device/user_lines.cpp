@@ -1,3 +1,5 @@
+// Reading the user tool's listings of users and invitations.
+
 #include "device/user_lines.h"
 
 #include <optional>

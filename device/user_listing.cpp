@@ -1,3 +1,5 @@
+// The sharing users and invitations as the user tool lists them, and who is registered.
+
 #include <algorithm>
 #include <cctype>
 

@@ -1,3 +1,5 @@
+// The relay that runs a child from the agent's own memory, for `run_child` alone.
+
 #include "device/vfork_relay.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// Reading the volume listings of df and of the file-sharing tool.
+
 #include <charconv>
 #include <limits>
 

@@ -1,3 +1,5 @@
+// The USB volumes that the file-sharing service offers, with their sizes.
+
 #include "device/volumes.h"
 
 #include "core/Log.h"

@@ -1,3 +1,5 @@
+// A device's text as a document writes it, shortened only between whole characters.
+
 #include "device/written_text.h"
 
 #include <algorithm>
