@@ -53,8 +53,10 @@ std::error_code remove_placeholder(const struct stat& kind, const place_in& to) 
     return failure;
 }
 
-// O_EXCL with O_CREAT refuses anything there, a symbolic link too, dangling or not.
-std::error_code make_placeholder(const struct stat& kind, const place_in& to) {
+// O_EXCL with O_CREAT refuses anything there, a symbolic link too, dangling or not. `left` tells
+// whether a placeholder stands when this fails.
+std::error_code make_placeholder(const struct stat& kind, const place_in& to, bool& left) {
+    left = false;
     if (S_ISDIR(kind.st_mode))
         return ::mkdirat(to.folder, to.name, 0700) == 0 ? std::error_code() : last_error();
     unique_fd placeholder(
@@ -62,7 +64,7 @@ std::error_code make_placeholder(const struct stat& kind, const place_in& to) {
     if (!placeholder.valid()) return last_error();
     if (placeholder.close() == 0) return {};
     const std::error_code failure = last_error();
-    static_cast<void>(remove_placeholder(kind, to));
+    left = static_cast<bool>(remove_placeholder(kind, to));
     return failure;
 }
 
@@ -94,8 +96,8 @@ std::error_code rename_over_placeholder_at(const place_in& from, const place_in&
     const std::string claim =
         is_plain_name(to.name) ? claim_placeholder(to.folder, to.name, kind.st_ino, failure) : "";
     if (failure) return failure;
-    failure = make_placeholder(kind, to);
     bool placeholder_left = false;
+    failure = make_placeholder(kind, to, placeholder_left);
     if (!failure && ::renameat(from.folder, from.name, to.folder, to.name) != 0) {
         failure = last_error();
         // The placeholder is ours and still empty: the rename that failed did not touch it.

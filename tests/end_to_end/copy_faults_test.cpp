@@ -231,12 +231,39 @@ TEST_F(CopyFaults, LeavesNoPlaceholderUnnamedWhereTheVolumeLacksTheSafeRename) {
             EXPECT_FALSE(fs::exists(music + "/tune.bin")) << at;
         }
     }
-    // The rename over the placeholder fails, and so does every removal after it.
-    const HostRun run = rename_with("renameat:1:EIO", ",unlinkat:EIO");
-    EXPECT_NE(run.out.find("status=\"failed\""), std::string::npos) << run.out;
-    EXPECT_EQ(read_file(music + "/song.bin"), content);
-    EXPECT_NE(run.err.find("Cannot remove the empty placeholder tune.bin"), std::string::npos)
-        << run.err;
+    // The rename over the placeholder fails, or the placeholder's close, and so does every
+    // removal after it: the placeholder keeps its claim, and the next rename, once this process
+    // is gone, removes both and renames.
+    const auto claims = [&] {
+        int found = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator(music)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(".qvagent-claim-", 0) == 0 && fs::path(name).extension() == ".bin")
+                ++found;
+        }
+        return found;
+    };
+    std::vector<std::string> faults = {"renameat:1:EIO"};
+    for (int close = 1; close <= closes; ++close)
+        faults.push_back("close:" + std::to_string(close) + ":EIO");
+    int placeholders_left = 0;
+    for (const std::string& fault : faults) {
+        const HostRun run = rename_with(fault, ",unlinkat:EIO");
+        if (run.out.find("status=\"success\"") != std::string::npos) continue;
+        EXPECT_EQ(read_file(music + "/song.bin"), content) << fault;
+        if (!fs::exists(music + "/tune.bin")) continue;
+        ++placeholders_left;
+        EXPECT_NE(run.err.find("Cannot remove the empty placeholder tune.bin"), std::string::npos)
+            << fault << run.err;
+        EXPECT_EQ(claims(), 1) << fault;
+        const HostRun next =
+            run_fault_host({"local", "pvl", "0", document},
+                           {{"LD_PRELOAD", FAULT_SHIM}, {"QVAGENT_FAULT_REFUSE", without}});
+        EXPECT_NE(next.out.find("status=\"success\""), std::string::npos) << fault << next.out;
+        EXPECT_TRUE(read_file(music + "/tune.bin") == content) << fault;
+        EXPECT_EQ(claims(), 0) << fault;
+    }
+    EXPECT_EQ(placeholders_left, 2);
 #endif
 }
 
