@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/core/null_deleter.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/log/attributes/clock.hpp>
@@ -59,10 +60,17 @@ std::atomic<int> lowest_accepted_level{fatal + 1};
 // none of it can pass for a record of its own, or drive the terminal that shows the log, each
 // line break of a message is followed by a tab (a record starts in column 0) and every other
 // control character but the tab is written as "\xNN".
+//
+// A message is cut after `longest_message` bytes: a record that carried a request's megabytes
+// whole (a user name, a document) would cost up to four times their size in each writing thread's
+// formatting buffer, which the logging library keeps for that thread's next record.
+constexpr std::size_t longest_message = 64 * 1024;
+
 void write_message(logging::formatting_ostream& out, const std::string& message) {
     static constexpr char hex[] = "0123456789abcdef";
+    const std::size_t shown = std::min(message.size(), longest_message);
     std::size_t start = 0;
-    for (std::size_t i = 0; i < message.size(); ++i) {
+    for (std::size_t i = 0; i < shown; ++i) {
         const auto c = static_cast<unsigned char>(message[i]);
         if ((c >= 0x20 && c != 0x7f) || c == '\t') continue;
         out.write(message.data() + start, static_cast<std::streamsize>(i - start));
@@ -74,7 +82,8 @@ void write_message(logging::formatting_ostream& out, const std::string& message)
             out.write(escape, sizeof escape);
         }
     }
-    out.write(message.data() + start, static_cast<std::streamsize>(message.size() - start));
+    out.write(message.data() + start, static_cast<std::streamsize>(shown - start));
+    if (shown < message.size()) out << " [" << message.size() - shown << " more bytes]";
 }
 
 logging::formatter record_format(const char* date_format) {

@@ -1,5 +1,7 @@
 #include "core/request_memory.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
@@ -50,6 +52,13 @@ std::uint64_t waiting_charge(std::size_t length) {
 std::uint64_t work_charge(std::size_t length) {
     // A command copies its arguments out of the line, or reads a document: not both.
     return waiting_charge(length) + std::max<std::uint64_t>(length, document_charge(length));
+}
+
+void return_large_blocks() {
+#ifdef __GLIBC__
+    // A fixed threshold also keeps the trimming threshold from growing with it.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
 }
 
 std::shared_ptr<charge> charge::accept(std::size_t length) {

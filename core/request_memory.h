@@ -45,6 +45,13 @@ std::uint64_t waiting_charge(std::size_t length);
 /// What a request of a line of `length` bytes may cost in work, its waiting share included.
 std::uint64_t work_charge(std::size_t length);
 
+/// Has the allocator give every block of 128 KiB or more back to the system when it is freed.
+/// Left to itself, glibc's allocator raises that threshold to the largest block freed so far, and
+/// each worker's arena then keeps the megabytes its last request used: the charges bound what
+/// is in use, and this keeps what is resident close to it. Called once, before the first worker
+/// starts; does nothing with another C library.
+void return_large_blocks();
+
 /// One request's place in the bound. Given back when destroyed.
 class charge {
   public:

@@ -37,6 +37,16 @@ void Transaction::parseRequest() {
             parsedParams.emplace_back(start, request.size() - start);
         }
     }
+    // The guid and the callback address stay for the reply's post, which may wait on its peer
+    // for minutes: neither may be long. A request refused here gets no field at all.
+    const auto refuse = [this](const char* field, std::size_t length, std::size_t most) {
+        LOG(error) << "Request with a " << field << " of " << length << " bytes refused: more than "
+                   << most;
+        method.clear();
+        guid.clear();
+        parsedParams.clear();
+    };
+    if (guid.size() > max_guid_length) return refuse("guid", guid.size(), max_guid_length);
     if (parsedParams.size() < 3) {
         LOG(error) << "wrong request";
         return;
@@ -44,6 +54,9 @@ void Transaction::parseRequest() {
     // Both base64 texts stay in the list: commands see them as their last two parameters.
     std::string_view param;
     getRequestParam(static_cast<int>(parsedParams.size()) - 1, param);
+    if (const std::size_t length = base64_decoded_length(param); length > max_callback_url_length) {
+        return refuse("callback address", length, max_callback_url_length);
+    }
     callbackUrl = base64_decode(param);
     getRequestParam(static_cast<int>(parsedParams.size()) - 2, param);
     authInfo = base64_decode(param);

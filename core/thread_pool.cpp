@@ -10,6 +10,7 @@
 
 #include "core/Log.h"
 #include "core/post_sockets.h"
+#include "core/request_memory.h"
 
 namespace hv::pool {
 
@@ -294,6 +295,7 @@ thread_pool* thread_pool::instance() {
     static std::unique_ptr<thread_pool> holder;
     boost::lock_guard<boost::mutex> hold(instance_mutex);
     if (!holder) {
+        request_memory::return_large_blocks();
         holder.reset(new thread_pool);
         published.store(holder.get());
     }

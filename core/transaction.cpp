@@ -56,6 +56,7 @@ bool Transaction::getRequestParam(int index, std::string_view& out) const {
 
 void Transaction::releaseRequest() {
     std::string().swap(request);
+    std::string().swap(authInfo);
     std::vector<std::pair<std::size_t, std::size_t>>().swap(parsedParams);
     std::vector<std::string>().swap(addedParams);
 }

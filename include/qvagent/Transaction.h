@@ -33,9 +33,10 @@ class QVAGENT_API Transaction {
     ///   family ":" guid ":" param 0 ":" ... ":" base64(auth info) ":" base64(callback URL)
     /// A malformed one is logged as "wrong request" and still usable. A local transaction keeps
     /// the string only; the host adds its parameters with addRequestParam().
-    /// A remote request longer than `max_request_length` bytes or with more than
-    /// `max_request_params` parameters is refused whole, with an error record: it keeps its text
-    /// and gets no field, so no command is asked for and no reply can be posted.
+    /// A remote request longer than `max_request_length` bytes, with more than
+    /// `max_request_params` parameters, a guid longer than `max_guid_length` bytes or a callback
+    /// URL longer than `max_callback_url_length` is refused whole, with an error record: it keeps
+    /// its text and gets no field, so no command is asked for and no reply can be posted.
     Transaction(const std::string& request, bool isLocal);
 
     /// The longest remote request string that is parsed. Every request that the commands know
@@ -43,6 +44,10 @@ class QVAGENT_API Transaction {
     static constexpr std::size_t max_request_length = 8 * 1024 * 1024;
     /// The most parameters a remote request may have; the commands read at most nine.
     static constexpr std::size_t max_request_params = 64;
+    /// The longest guid and callback URL (decoded) of a remote request. Both stay for as long as
+    /// the reply's post lasts, and the post carries both.
+    static constexpr std::size_t max_guid_length = 4096;
+    static constexpr std::size_t max_callback_url_length = 8192;
     /// Deletes the owned upload writer, if any.
     virtual ~Transaction();
 
@@ -90,9 +95,9 @@ class QVAGENT_API Transaction {
     /// A remote request's parameters are parts of its one copy of the request string.
     void parseRequest();
 
-    /// Lets go of the request string and the request parameters, once the command has read
-    /// them: the remote dispatcher calls it before the reply is posted, so that a post waiting
-    /// on a slow peer holds only the reply. The guid, auth info and callback URL stay.
+    /// Lets go of the request string, the request parameters and the auth info, once the command
+    /// has read them: the remote dispatcher calls it before the reply is posted, so that a post
+    /// waiting on a slow peer holds only the reply. The guid and the callback URL stay.
     void releaseRequest();
 
   private:

@@ -28,4 +28,19 @@ TEST(LogMessage, KeepsTextWithLineBreaksAndControlsInsideItsOwnRecord) {
     EXPECT_EQ(records_begun, 1) << records.text();
 }
 
+// A request can carry megabytes in a user name; a record holds the first 64 KiB of its message.
+TEST(LogMessage, CutsAMessageAfterItsFirst64KiB) {
+    const LogRecords records;
+    const std::string name(64 * 1024 - 5 + 1000, '\x01');
+
+    LOG(error) << "user " << name;
+
+    const std::string text = records.text();
+    const auto message = text.find(") error: user ");
+    ASSERT_NE(message, std::string::npos) << text.substr(0, 200);
+    std::string escaped;
+    for (int i = 0; i < 64 * 1024 - 5; ++i) escaped += "\\x01";
+    EXPECT_EQ(text.substr(message + 14), escaped + " [1000 more bytes]\n");
+}
+
 }  // namespace

@@ -68,19 +68,27 @@ TEST(RequestString, RefusesWholeARequestTooLongOrWithTooManyParameters) {
     const std::size_t longest = Transaction::max_request_length;
     const std::size_t most = Transaction::max_request_params;
     const std::string head = "F:G:P0:" + A + ":" + U + ":";
+    const std::string closing = ":" + A + ":" + U;  // a long callback address is refused itself
     const struct {
         const char* name;
         std::string request;
         std::string refusal;  // "" when it is parsed
     } cases[] = {
-        {"longest", head + std::string(longest - head.size(), 'x'), ""},
-        {"one byte longer", head + std::string(longest + 1 - head.size(), 'x'),
+        {"longest", head + std::string(longest - head.size() - closing.size(), 'x') + closing, ""},
+        {"one byte longer",
+         head + std::string(longest + 1 - head.size() - closing.size(), 'x') + closing,
          "Request of 8388609 bytes refused: more than 8388608"},
         {"most parameters", "F:G" + std::string(most, ':'), ""},
         {"one parameter more", "F:G" + std::string(most + 1, ':'),
          "Request of 65 parameters refused: more than 64"},
         {"colons alone", std::string(1024 * 1024, ':'),
          "Request of 1048575 parameters refused: more than 64"},
+        {"longest guid", "F:" + std::string(4096, 'g') + ":P0:" + A + ":" + U, ""},
+        {"guid one byte longer", "F:" + std::string(4097, 'g') + ":P0:" + A + ":" + U,
+         "Request with a guid of 4097 bytes refused: more than 4096"},
+        // 10,924 characters of base64 give 8,193 bytes.
+        {"callback address one byte longer", "F:G:P0:" + A + ":" + std::string(10924, 'u'),
+         "Request with a callback address of 8193 bytes refused: more than 8192"},
     };
     for (const auto& c : cases) {
         const LogRecords records;
@@ -149,7 +157,7 @@ TEST(Transaction, LetsGoOfItsRequestAndKeepsWhatTheReplyNeeds) {
     EXPECT_FALSE(t.getRequestParam(0, view));
     EXPECT_EQ(t.getBody(), "");
     EXPECT_EQ(t.getGuid(), "G");
-    EXPECT_EQ(t.getAuthInfo(), "alice:pw");
+    EXPECT_EQ(t.getAuthInfo(), "");
     EXPECT_EQ(t.getCallbackUrl(), "http://cloud/r");
     EXPECT_NE(t.getResponse().find("<value>answer</value>"), std::string::npos) << t.getResponse();
 }

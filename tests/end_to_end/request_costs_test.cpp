@@ -155,6 +155,53 @@ TEST_F(RequestCost, LongLinesBehindSilentCallbacksStayWithinTheBound) {
     EXPECT_GE(occurrences(err, "Cannot authentificate user!"), 1) << err.substr(0, 2000);
 }
 
+// The refusal's record names the caller, and a worker decodes and copies the name: user names
+// of 5 MiB of control characters, logged whole, cost each worker four times that in a formatting
+// buffer it keeps, and what its allocation arena kept of the copies stayed resident too.
+TEST_F(RequestCost, UserNamesOfMegabytesStayWithinTheBound) {
+    const long idle = idle_peak_kib();
+    auto silent = std::make_unique<SilentServer>();
+    const std::string closing = ":" +
+                                base64_encode(std::string(5 * 1024 * 1024, '\x01') + ":wrong") +
+                                ":" + base64_encode(silent->url()) + "\n";
+    serve(
+        40, [&](int i) { return "pvl:u" + std::to_string(i) + ":0:" + closing; }, idle,
+        [&] { silent.reset(); });
+    EXPECT_NE(err.find(" more bytes]"), std::string::npos) << err.substr(0, 2000);
+}
+
+// The guid and the callback address stay while the reply's post waits on its callback, and the
+// post carries both: 32 posts of megabytes each would hold the daemon's memory for minutes.
+TEST_F(RequestCost, LongGuidsAndCallbackAddressesAreRefusedWhenRead) {
+    const long idle = idle_peak_kib();
+    auto silent = std::make_unique<SilentServer>();
+    const std::string huge(5 * 1024 * 1024, 'x');
+    const std::string auth = ":" + base64_encode("alice:wrong") + ":";
+    const struct {
+        const char* name;
+        std::function<std::string(int)> line;
+        std::string refusal;
+    } cases[] = {
+        {"guids",
+         [&](int i) {
+             return "pvl:" + std::to_string(i) + huge + ":0" + auth + base64_encode(silent->url()) +
+                    "\n";
+         },
+         "refused: more than 4096"},
+        {"callback addresses",
+         [&](int i) {
+             return "pvl:c" + std::to_string(i) + ":0" + auth +
+                    base64_encode(silent->url() + "/" + huge) + "\n";
+         },
+         "refused: more than 8192"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        serve(40, c.line, idle);
+        EXPECT_EQ(occurrences(err, c.refusal), 40) << err.substr(0, 2000);
+    }
+}
+
 // With every worker held by a silent callback, one line of 8 MiB waits and the next is refused
 // at once: waiting requests are bounded by what they hold, not by their text alone.
 TEST_F(RequestCost, AWaitingLongLineLeavesNoRoomForAnother) {
