@@ -35,9 +35,7 @@ bool rename_file(const std::string& old_path, const std::string& new_name) {
     // rename killed on the way left there goes first, also when this one then finds nothing to do.
     const folder_and_name old_place = split_entry(old_path);
     std::error_code failure;
-    const unique_fd folder = is_plain_name(old_place.name)
-                                 ? open_shared_folder(old_place.folder, shares, failure)
-                                 : unique_fd();
+    const unique_fd folder = open_parent_in_share(old_place, shares, failure);
     if (folder.valid()) remove_stale_temporaries(folder.get(), old_place.folder);
     if (!fs::exists(old_path)) {
         LOG(error) << "old path doesn't exist";
