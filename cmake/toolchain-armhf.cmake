@@ -28,4 +28,10 @@ set(ENV{PKG_CONFIG_SYSTEM_INCLUDE_PATH} "${CMAKE_SYSROOT}/usr/include")
 set(ENV{PKG_CONFIG_LIBDIR}
     "${CMAKE_SYSROOT}/usr/lib/arm-linux-gnueabihf/pkgconfig:${CMAKE_SYSROOT}/usr/share/pkgconfig")
 
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L "${CMAKE_SYSROOT}")
+# The tests run through the sysroot's own loader rather than with `qemu-arm -L`: that option
+# takes every absolute path into the sysroot first, "/" itself included, so a program that walks
+# down from "/" (the logger's storage folder) would land in the sysroot and not where a router
+# would.
+set(CMAKE_CROSSCOMPILING_EMULATOR
+    qemu-arm "${CMAKE_SYSROOT}/lib/ld-linux-armhf.so.3" --library-path
+    "${CMAKE_SYSROOT}/lib/arm-linux-gnueabihf:${CMAKE_SYSROOT}/usr/lib/arm-linux-gnueabihf")
