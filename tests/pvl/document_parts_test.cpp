@@ -25,6 +25,8 @@ TEST(DocumentParts, CountsEveryNodeAndAttributeTheReaderCouldMake) {
         {"other text between tags is", "<a> <b/>.</a>", 3, 0},
         {"an unclosed tag counts to the end", R"(<a x="1" y="2)", 3, 2},
         {"an unclosed comment is one node", "<!-- <a/><a/>", 1, 0},
+        {"an end tag where no element is open is kept, with its attributes", "</a x='1'>", 2, 1},
+        {"an end tag's attributes are read", "<a></a x='1' y='2'>", 3, 2},
         {"nothing", "", 0, 0},
     };
     for (const auto& c : cases) {
