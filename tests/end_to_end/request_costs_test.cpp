@@ -11,6 +11,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -209,13 +210,17 @@ TEST_F(RequestCost, AWaitingLongLineLeavesNoRoomForAnother) {
     auto silent = std::make_unique<SilentServer>();
     const std::string closing =
         ":" + base64_encode("alice:password") + ":" + base64_encode(cloud.url("/reply")) + "\n";
+    std::mutex posts_lock;  // taken on the writer's thread, closed on the test's
     std::vector<int> posts;
     const int workers = hv::pool::thread_pool::worker_limit();
     // Each busy request is taken by the silent callback before the next line is written.
     serve(
         workers + 2,
         [&](int i) {
-            if (i > 0 && i <= workers) posts.push_back(silent->take_post());
+            if (i > 0 && i <= workers) {
+                const std::lock_guard<std::mutex> hold(posts_lock);
+                posts.push_back(silent->take_post());
+            }
             if (i < workers) {
                 return system_facts_request("busy" + std::to_string(i), "alice:password",
                                             silent->url()) +
@@ -225,6 +230,7 @@ TEST_F(RequestCost, AWaitingLongLineLeavesNoRoomForAnother) {
         },
         idle,
         [&] {
+            const std::lock_guard<std::mutex> hold(posts_lock);
             for (const int post : posts) close(post);
             silent.reset();
         });
