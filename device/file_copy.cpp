@@ -16,7 +16,6 @@
 #include "device/entry_paths.h"
 #include "device/free_names.h"
 #include "device/new_file.h"
-#include "device/rename_no_replace.h"
 
 namespace HVS {
 namespace {
@@ -116,20 +115,6 @@ std::error_code fill(int from, unique_fd& to, durability durable) {
     return failure ? failure : closed;
 }
 
-// Gives the whole copy its name, `target`; a name that a concurrent creator took meanwhile is
-// passed over for the next free variant of `wanted` when the caller allows it.
-std::error_code put_in_place(int into, const std::string& temporary,
-                             const boost::filesystem::path& wanted, boost::filesystem::path& target,
-                             target_name naming) {
-    for (;;) {
-        const std::string name = split_entry(target.string()).name;
-        const std::error_code failure = rename_file_into_place_at(place_in{into, temporary.c_str()},
-                                                                  place_in{into, name.c_str()});
-        if (failure != std::errc::file_exists || naming == target_name::exact) return failure;
-        target = free_path_in(into, wanted, false);
-    }
-}
-
 void remove_temporary(int into, const std::string& temporary,
                       const boost::filesystem::path& target) {
     if (::unlinkat(into, temporary.c_str(), 0) == 0 || errno == ENOENT) return;
@@ -156,7 +141,8 @@ file_copy_result copy_open_file(int from, mode_t source_mode, int into,
     result.failure = fill(from, made.fd, durable);
     try {
         if (!result.failure)
-            result.failure = put_in_place(into, made.name, target, result.target, naming);
+            result.failure = name_temporary_file_at(into, made.name, target, result.target,
+                                                    naming == target_name::first_free);
     } catch (const boost::filesystem::filesystem_error&) {
         remove_temporary(into, made.name, result.target);
         throw;

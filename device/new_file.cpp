@@ -9,6 +9,7 @@
 
 #include "device/entry_paths.h"
 #include "device/free_names.h"
+#include "device/rename_no_replace.h"
 #include "device/shared_folder.h"
 #include "device/temporary_names.h"
 
@@ -101,6 +102,18 @@ temporary_file create_temporary_file_at(int folder, const std::string& name, mod
         if (failure != std::errc::file_exists) return made;
     }
     return made;
+}
+
+std::error_code name_temporary_file_at(int folder, const std::string& temporary,
+                                       const boost::filesystem::path& wanted,
+                                       boost::filesystem::path& target, bool first_free) {
+    for (;;) {
+        const std::string name = split_entry(target.string()).name;
+        const std::error_code failure = rename_file_into_place_at(
+            place_in{folder, temporary.c_str()}, place_in{folder, name.c_str()});
+        if (failure != std::errc::file_exists || !first_free) return failure;
+        target = free_path_in(folder, wanted, false);
+    }
 }
 
 }  // namespace HVS

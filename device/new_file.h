@@ -72,4 +72,15 @@ struct temporary_file {
 [[nodiscard]] temporary_file create_temporary_file_at(int folder, const std::string& name,
                                                       mode_t mode, std::error_code& failure);
 
+/// Gives the whole file `temporary` in the open folder `folder` the name that `target` ends in,
+/// never replacing anything (`rename_file_into_place_at`), and leaves in `target` where the file
+/// then is. A name taken meanwhile is passed over for the next free variant of `wanted` (the
+/// file scheme of `free_path_in`, looked up in `folder`) when `first_free`, else fails with
+/// `file_exists`. On failure `temporary` is left as it was, for the caller to remove. A failure to
+/// examine a candidate name throws `boost::filesystem::filesystem_error`.
+[[nodiscard]] std::error_code name_temporary_file_at(int folder, const std::string& temporary,
+                                                     const boost::filesystem::path& wanted,
+                                                     boost::filesystem::path& target,
+                                                     bool first_free);
+
 }  // namespace HVS
