@@ -13,7 +13,7 @@
 //
 // Not polymorphic and not copyable; one thread at a time. A Transaction may own one
 // (Transaction::set_downloader) and deletes it with itself. The destructor throws nothing; a
-// stream that ended inside a file gets an error record there, and the file is closed.
+// stream that ended inside a file gets an error record there, and the file is closed and named.
 
 #include <cstdint>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <boost/filesystem/operations.hpp>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -11,10 +12,12 @@
 
 upload_file::upload_file(std::uint32_t capacity) : buffer(new char[capacity]), size(capacity) {}
 
-void upload_file::open(HVS::new_file made) {
+void upload_file::open(HVS::temporary_file made, HVS::unique_fd in, boost::filesystem::path to) {
     fd = std::move(made.fd);
-    folder = std::move(made.folder);
-    name = std::move(made.path);
+    folder = std::move(in);
+    temporary = std::move(made.name);
+    wanted = std::move(to);
+    name = wanted;
     used = 0;
     run_begin = run_end = nullptr;
 }
@@ -71,21 +74,38 @@ bool upload_file::close() {
                    << std::generic_category().message(errno);
         return false;
     }
-    return written;
+    return written && take_name();
+}
+
+bool upload_file::take_name() {
+    std::error_code failure;
+    try {
+        failure = HVS::name_temporary_file_at(folder.get(), temporary, wanted, name, true);
+    } catch (const boost::filesystem::filesystem_error& caught) {
+        failure = {caught.code().value(), std::generic_category()};
+    }
+    if (failure) {
+        LOG(error) << "Cannot give the uploaded file its name " << name << ": "
+                   << failure.message();
+        return false;
+    }
+    temporary.clear();
+    folder.reset();
+    return true;
 }
 
 void upload_file::discard() {
     fd.reset();
     used = 0;
     run_begin = run_end = nullptr;
-    if (name.empty()) return;
-    const std::error_code failure = HVS::remove_new_file(folder.get(), name.filename().string());
-    folder.reset();
+    if (temporary.empty()) return;
+    const std::error_code failure = HVS::remove_new_file(folder.get(), temporary);
     if (failure) {
-        LOG(error) << "Cannot remove the uploaded file " << name
-                   << " after a lost write: " << failure.message();
+        LOG(error) << "Cannot remove the unfinished upload " << temporary << " beside " << name
+                   << ": " << failure.message();
     }
-    name.clear();
+    folder.reset();
+    temporary.clear();
 }
 
 bool upload_file::write_all(const char* at, std::size_t length) {

@@ -110,10 +110,10 @@ int upload_parts::process_file_command(std::string_view value) {
     }
     file_name = std::move(name);
     kind = PART_FILE;
-    output.close();  // a second disposition of the same part starts over
+    if (!output.close()) output.discard();  // a second disposition of the same part starts over
     auto made = targets.create_file(folder, file_name);
     if (!made) return -1;  // the body is dropped
-    output.open(std::move(*made));
+    output.open(std::move(made->file), std::move(made->folder), std::move(made->wanted));
     return 0;
 }
 
@@ -197,5 +197,6 @@ bool upload_parts::end_step() {
 void upload_parts::end_stream() {
     if (!output.is_open()) return;
     LOG(error) << "Upload stream ended inside file " << output.path();
-    output.close();
+    // What arrived is kept under the file's name, unless it was not all written.
+    if (!output.close()) output.discard();
 }

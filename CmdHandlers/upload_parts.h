@@ -42,7 +42,8 @@ class upload_parts {
     /// The end of one parse step: writes the file bytes pending from it. False after a lost
     /// write, which stops the stream.
     bool end_step();
-    /// The stream is over: a file still being written gets an error record and is closed.
+    /// The stream is over: a file still being written gets an error record and is closed and
+    /// named with the bytes that arrived (removed instead when they could not all be written).
     void end_stream();
 
     void fail() { failed = true; }

@@ -1,8 +1,10 @@
 #include "CmdHandlers/upload_targets.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <boost/filesystem/operations.hpp>
+#include <cerrno>
 #include <cstdlib>
 
 #include "CmdHandlers/header_params.h"
@@ -11,6 +13,7 @@
 #include "device/new_folder.h"
 #include "device/share_check.h"
 #include "device/shared_folder.h"
+#include "device/temporary_names.h"
 
 namespace fs = boost::filesystem;
 
@@ -55,6 +58,11 @@ int upload_targets::opened_folder(const std::string& folder, std::error_code& fa
     }
     kept = HVS::open_shared_folder(folder, shares, failure);
     kept_text = kept.valid() ? folder : std::string();
+    // Once per folder and upload, however its targets alternate between folders.
+    if (kept.valid() && ::fstat(kept.get(), &status) == 0 &&
+        swept.emplace(status.st_dev, status.st_ino).second) {
+        HVS::remove_stale_temporaries(kept.get(), folder);
+    }
     return kept.get();
 }
 
@@ -69,7 +77,7 @@ HVS::new_file upload_targets::new_file_at(const fs::path& wanted, std::error_cod
     return HVS::create_file_in_opened_folder(folder, wanted, true, HVS::new_file_mode, failure);
 }
 
-std::optional<HVS::new_file> upload_targets::create_file(const std::string& folder,
+std::optional<upload_target> upload_targets::create_file(const std::string& folder,
                                                          const std::string& file_name) {
     if (folder.empty()) {
         LOG(error) << "path should be before file!";
@@ -85,13 +93,21 @@ std::optional<HVS::new_file> upload_targets::create_file(const std::string& fold
         refuse_download(wanted);
         return std::nullopt;
     }
-    std::error_code failure;
-    HVS::new_file made = new_file_at(wanted, failure);
-    if (!made.fd.valid()) {
-        LOG(error) << "Cannot open file " << made.path << " for writing: " << failure.message();
+    std::error_code failure = std::make_error_code(std::errc::invalid_argument);
+    const HVS::folder_and_name place = HVS::split_entry(wanted.string());
+    const int opened = HVS::is_plain_name(place.name) ? opened_folder(place.folder, failure) : -1;
+    upload_target made{
+        {}, HVS::unique_fd(opened < 0 ? -1 : ::fcntl(opened, F_DUPFD_CLOEXEC, 3)), wanted};
+    if (opened >= 0 && !made.folder.valid()) failure = {errno, std::generic_category()};
+    if (made.folder.valid()) {
+        made.file = HVS::create_temporary_file_at(made.folder.get(), place.name, HVS::new_file_mode,
+                                                  failure);
+    }
+    if (!made.file.fd.valid()) {
+        LOG(error) << "Cannot open file " << wanted << " for writing: " << failure.message();
         return std::nullopt;
     }
-    LOG(debug) << "writing to file: " << made.path;
+    LOG(debug) << "writing to file: " << wanted;
     return made;
 }
 

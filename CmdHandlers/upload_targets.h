@@ -17,9 +17,16 @@
 // Nothing existing is replaced: a taken name gives the first free numbered variant, chosen and
 // created in one step, so a concurrent upload of the same name gets another one. Refusals write an
 // error record; a folder that cannot be made throws `boost::filesystem::filesystem_error`.
+// A file is made under a temporary name and named by its writer (`upload_file`) once whole. The
+// first time an upload opens a folder it removes the temporaries there that a killed process
+// left (`HVS::remove_stale_temporaries`), so that they neither fill the volume nor pile up.
+
+#include <sys/types.h>
 
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "device/new_file.h"
 #include "device/share_check.h"
@@ -30,13 +37,21 @@
 /// lies in no share or whose parent opened outside the shares.
 bool recuresive_create_directory(const boost::filesystem::path& path, HVS::share_check& shares);
 
+/// The file of a "file" part while it is written: under a temporary name in its folder, to be
+/// named `wanted` (or its first free variant) in that folder once whole.
+struct upload_target {
+    HVS::temporary_file file;
+    HVS::unique_fd folder;
+    boost::filesystem::path wanted;
+};
+
 /// The targets of one upload stream. One owner, one thread.
 class upload_targets {
   public:
     /// The new file for a "file" part named `file_name` in the current folder `folder` (the two
     /// texts joined as they stand), its missing folders created first. Nothing, with an error
     /// record, when no folder was set, a place lies in no share, or the file cannot be created.
-    std::optional<HVS::new_file> create_file(const std::string& folder,
+    std::optional<upload_target> create_file(const std::string& folder,
                                              const std::string& file_name);
 
     /// Creates the folder `folder`, or its first free variant ("music (1)"), with its parents.
@@ -58,6 +73,7 @@ class upload_targets {
     HVS::share_check shares;
     std::string kept_text;  // the folder text that `kept` was opened for
     HVS::unique_fd kept;
+    std::set<std::pair<dev_t, ino_t>> swept;  // the folders cleared of stale temporaries
 };
 
 /// Logs the last-modified time that a "fileinfo" part's text `info` gives for `file_path`, in

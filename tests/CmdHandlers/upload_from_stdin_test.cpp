@@ -167,15 +167,24 @@ TEST_F(UploadFromStdin, WritesWhatHasArrivedBeforeTheRestIsSent) {
     }
     close(ends[0]);
     ASSERT_EQ(write(ends[1], body.data(), first), static_cast<ssize_t>(first));
+    // Written at once, under a hidden temporary name until the file is whole.
     const auto arrived = [this] {
-        boost::system::error_code missing;
-        return boost::filesystem::file_size(music + "/a.bin", missing) == 600;
+        for (const auto& entry : boost::filesystem::directory_iterator(music)) {
+            boost::system::error_code missing;
+            if (entry.path().filename().string().rfind(".qvagent-", 0) == 0 &&
+                boost::filesystem::file_size(entry.path(), missing) == 600) {
+                return entry.path().string();
+            }
+        }
+        return std::string();
     };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!arrived() && std::chrono::steady_clock::now() < deadline) {
+    std::string partial;
+    while ((partial = arrived()).empty() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_EQ(read_file(music + "/a.bin"), bytes.substr(0, 600));
+    EXPECT_EQ(partial.empty() ? "" : read_file(partial), bytes.substr(0, 600));
+    EXPECT_FALSE(boost::filesystem::exists(music + "/a.bin"));
     ASSERT_EQ(write(ends[1], body.data() + first, body.size() - first),
               static_cast<ssize_t>(body.size() - first));
     close(ends[1]);

@@ -173,6 +173,41 @@ TEST_F(KilledOperations, LeaveNoPartialTreeAndTheRetryGivesTheTreeUnderItsOwnNam
     }
 }
 
+// An upload killed while its file is written leaves no part of it under the file's name, only a
+// temporary of a process that is gone: the retry removes it and gives the file its own name, not
+// "up (1).bin" beside a half-written one.
+TEST_F(KilledOperations, AKilledUploadLeavesNoHalfFileAndTheRetryGivesTheFileItsOwnName) {
+    const std::string bytes = random_bytes(300000, 3);
+    const std::string body = "--b0und\r\nContent-Disposition: form-data; name=\"path\"\r\n\r\n" +
+                             photos + "/\r\n--b0und\r\nContent-Disposition: form-data; " +
+                             "name=\"file\"; filename=\"up.bin\"\r\n\r\n" + bytes +
+                             "\r\n--b0und--\r\n";
+    const std::map<std::string, std::string> environment = {
+        {"CONTENT_TYPE", "multipart/form-data; boundary=b0und"},
+        {"CONTENT_LENGTH", std::to_string(body.size())}};
+#ifdef FAULT_HOST
+    std::map<std::string, std::string> killed = environment;
+    killed.insert({{"LD_PRELOAD", FAULT_SHIM}, {"QVAGENT_FAULT", "write:2:KILL"}});
+    HostProcess host(FAULT_HOST, {"upload"}, killed);
+    try {
+        host.write_input(body);
+    } catch (const std::exception&) {
+        // Killed before it took the whole body.
+    }
+    host.close_input();
+    host.read_outputs();
+    const int status = host.wait_exit();
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << host.err();
+#endif
+    EXPECT_FALSE(fs::exists(photos + "/up.bin"));
+    ASSERT_EQ(temporaries_in(photos).size(), 1u);
+    EXPECT_GT(fs::file_size(photos + "/" + temporaries_in(photos).front()), 0u);
+
+    const HostRun run = run_host({"upload"}, body, environment);
+    EXPECT_EQ(exit_code(run.status), 0) << run.err;
+    EXPECT_EQ(tree_contents(photos), (tree{{"up.bin", "file: " + bytes}}));
+}
+
 // The volume takes no file as large as the tree's first one: the move fails, the source stays
 // whole, and no part of the tree is left in the destination.
 TEST_F(KilledOperations, AFolderMoveThatFailsLeavesNothingOfItsCopy) {

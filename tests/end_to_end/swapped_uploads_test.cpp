@@ -182,20 +182,22 @@ TEST_F(SwappedUploads, ANameTakenOnlyOutsideNeverGivesAnEmptyFolderAnotherName) 
 }
 
 // A write that the file-size limit refuses leaves a partial file, which is removed: from the
-// share's folder it was made in, also when that folder has been swapped for a link since.
+// share's folder it was made in, also when that folder has been swapped for a link since (at each
+// look at the folder in turn).
 TEST_F(SwappedUploads, APartialFileIsRemovedOnlyFromTheFolderItWasMadeIn) {
     write_file(outside + "/planted", "outside's own");
     outside_before = tree_contents(outside);
     const std::string body = part("name=\"path\"", victim + "/") +
                              part("name=\"file\"; filename=\"planted\"", std::string(8192, 'p')) +
                              "--xyz--\r\n";
+    const std::map<std::string, std::string> victim_before = {{"secret", "file: the share's own"}};
     int swaps = 0;
     for (int skip = 0;; ++skip) {
         lay_out_victim();
         std::map<std::string, std::string> environment = {
             {"CONTENT_TYPE", "multipart/form-data; boundary=xyz"},
             {"CONTENT_LENGTH", std::to_string(body.size())}};
-        add_swap(environment, "planted", skip, "qvagentd");
+        add_swap(environment, fs::path(victim).filename().string(), skip, "qvagentd");
         HostProcess host({"upload"}, environment, 4096);
         host.write_input(body);
         host.close_input();
@@ -204,9 +206,10 @@ TEST_F(SwappedUploads, APartialFileIsRemovedOnlyFromTheFolderItWasMadeIn) {
         ASSERT_EQ(tree_contents(outside), outside_before) << "swapped at look " << skip;
         if (!fs::is_directory(victim + ".away")) {
             // The last run went without a swap: the partial file is gone from the share.
-            EXPECT_FALSE(fs::exists(victim + "/planted"));
+            EXPECT_EQ(tree_contents(victim), victim_before);
             break;
         }
+        EXPECT_EQ(tree_contents(victim + ".away"), victim_before) << "swapped at look " << skip;
         ++swaps;
     }
     EXPECT_GT(swaps, 0);
