@@ -62,14 +62,14 @@ void return_large_blocks() {
 }
 
 std::shared_ptr<charge> charge::accept(std::size_t length) {
+    auto taken = std::make_shared<charge>(length);  // holds nothing until its share is taken
     account& all = the_account();
     const std::uint64_t share = waiting_charge(length);
-    {
-        const boost::lock_guard<boost::mutex> hold(all.lock);
-        if (share > waiting_bound - all.waiting) return nullptr;
-        all.waiting += share;
-    }
-    return std::make_shared<charge>(length);
+    const boost::lock_guard<boost::mutex> hold(all.lock);
+    if (share > waiting_bound - all.waiting) return nullptr;
+    all.waiting += share;
+    taken->held_ = held::waiting;
+    return taken;
 }
 
 void charge::start() {

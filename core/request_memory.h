@@ -74,7 +74,7 @@ class charge {
   private:
     enum class held { waiting, working, nothing };
     std::size_t length_;
-    held held_ = held::waiting;
+    held held_ = held::nothing;
 };
 
 }  // namespace request_memory
