@@ -56,6 +56,13 @@ TEST_F(FsCommand, FindsNoFileOutsideTheShares) {
     }
 }
 
+TEST_F(FsCommand, ListsTheSharesOnceForAFileCheck) {
+    write(music("song.mp3"), "12345");
+    router.count_runs_of("nasctl_shares");
+    EXPECT_EQ(check(music("song.mp3")).front(), "5");
+    EXPECT_EQ(router.runs_of("nasctl_shares"), 1u);
+}
+
 TEST_F(FsCommand, AnswersAFileCheckThatCannotStat) {
     write(music("empty"), "");
     for (const auto& path : {music("empty"), router.volume(0) + "/music"}) {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <boost/filesystem.hpp>
 #include <string>
 
@@ -27,16 +26,8 @@ class SharedFolders : public testing::Test {
     }
 
     /// From here on, every share listing leaves a line in a file that `share_listings` counts.
-    void count_share_listings() {
-        router.replace_tool("nasctl_shares",
-                            "echo run >>\"$QVAGENT_ROOT/router/share_listings\"\nexec \"" +
-                                std::string(QVAGENT_SOURCE_DIR) +
-                                "/platform/router/bin/nasctl_shares\" \"$@\"\n");
-    }
-    std::size_t share_listings() const {
-        const std::string runs = router.state("share_listings");
-        return static_cast<std::size_t>(std::count(runs.begin(), runs.end(), '\n'));
-    }
+    void count_share_listings() { router.count_runs_of("nasctl_shares"); }
+    std::size_t share_listings() const { return router.runs_of("nasctl_shares"); }
 
     /// False when there is no second file system here to move between.
     bool has_other_volume() const { return !other_volume.empty(); }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/filesystem.hpp>
 #include <cerrno>
 #include <cstdio>
@@ -127,6 +128,17 @@ void ScratchRouter::replace_tool(const std::string& name, const std::string& bod
     std::remove(tool.c_str());
     write_file(tool, "#!/bin/sh\n" + body + "\n");
     if (chmod(tool.c_str(), 0755) != 0) throw std::runtime_error("cannot chmod " + tool);
+}
+
+void ScratchRouter::count_runs_of(const std::string& name) const {
+    replace_tool(name, "echo run >>\"$QVAGENT_ROOT/router/" + name + ".runs\"\nexec \"" +
+                           std::string(QVAGENT_SOURCE_DIR) + "/platform/router/bin/" + name +
+                           "\" \"$@\"\n");
+}
+
+std::size_t ScratchRouter::runs_of(const std::string& name) const {
+    const std::string runs = state(name + ".runs");
+    return static_cast<std::size_t>(std::count(runs.begin(), runs.end(), '\n'));
 }
 
 void ScratchRouter::add_process(const std::string& name, pid_t pid) const {

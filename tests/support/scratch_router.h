@@ -45,6 +45,10 @@ class ScratchRouter {
     /// Puts a shell script with `body` under `name` in front of the stand-in tools, for a tool
     /// that fails or prints what a test needs.
     void replace_tool(const std::string& name, const std::string& body) const;
+    /// From here on, every run of the stand-in tool `name` leaves a line that `runs_of` counts.
+    void count_runs_of(const std::string& name) const;
+    /// The runs of `name` since `count_runs_of`.
+    std::size_t runs_of(const std::string& name) const;
     /// Marks `pid` as a running process called `name`, for the router's pidof.
     void add_process(const std::string& name, pid_t pid) const;
     /// The text of a state file of the router: "users", "shares", "run_remote.log", ... ("" when
