@@ -77,6 +77,26 @@ HVS::new_file upload_targets::new_file_at(const fs::path& wanted, std::error_cod
     return HVS::create_file_in_opened_folder(folder, wanted, true, HVS::new_file_mode, failure);
 }
 
+upload_target upload_targets::temporary_file_at(const fs::path& wanted, std::error_code& failure) {
+    upload_target made{{}, {}, wanted};
+    const HVS::folder_and_name place = HVS::split_entry(wanted.string());
+    if (!HVS::is_plain_name(place.name)) {
+        failure = std::make_error_code(std::errc::invalid_argument);
+        return made;
+    }
+    const int folder = opened_folder(place.folder, failure);
+    if (folder < 0) return made;
+    // A descriptor of its own: the kept folder may be another one by the time the file is named.
+    made.folder = HVS::unique_fd(::fcntl(folder, F_DUPFD_CLOEXEC, 3));
+    if (!made.folder.valid()) {
+        failure = {errno, std::generic_category()};
+        return made;
+    }
+    made.file =
+        HVS::create_temporary_file_at(made.folder.get(), place.name, HVS::new_file_mode, failure);
+    return made;
+}
+
 std::optional<upload_target> upload_targets::create_file(const std::string& folder,
                                                          const std::string& file_name) {
     if (folder.empty()) {
@@ -93,16 +113,8 @@ std::optional<upload_target> upload_targets::create_file(const std::string& fold
         refuse_download(wanted);
         return std::nullopt;
     }
-    std::error_code failure = std::make_error_code(std::errc::invalid_argument);
-    const HVS::folder_and_name place = HVS::split_entry(wanted.string());
-    const int opened = HVS::is_plain_name(place.name) ? opened_folder(place.folder, failure) : -1;
-    upload_target made{
-        {}, HVS::unique_fd(opened < 0 ? -1 : ::fcntl(opened, F_DUPFD_CLOEXEC, 3)), wanted};
-    if (opened >= 0 && !made.folder.valid()) failure = {errno, std::generic_category()};
-    if (made.folder.valid()) {
-        made.file = HVS::create_temporary_file_at(made.folder.get(), place.name, HVS::new_file_mode,
-                                                  failure);
-    }
+    std::error_code failure;
+    upload_target made = temporary_file_at(wanted, failure);
     if (!made.file.fd.valid()) {
         LOG(error) << "Cannot open file " << wanted << " for writing: " << failure.message();
         return std::nullopt;

@@ -69,6 +69,9 @@ class upload_targets {
     int opened_folder(const std::string& folder, std::error_code& failure);
     // A new file at `wanted` or its first free variant, made in the opened folder of `wanted`.
     HVS::new_file new_file_at(const boost::filesystem::path& wanted, std::error_code& failure);
+    // A new temporary file for `wanted`, made in the opened folder of `wanted`.
+    upload_target temporary_file_at(const boost::filesystem::path& wanted,
+                                    std::error_code& failure);
 
     HVS::share_check shares;
     std::string kept_text;  // the folder text that `kept` was opened for
