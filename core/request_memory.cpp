@@ -1,6 +1,7 @@
 #include "core/request_memory.h"
 
 #include <malloc.h>
+#include <qvagent/Transaction.h>
 
 #include <algorithm>
 #include <boost/thread/condition_variable.hpp>
@@ -12,6 +13,9 @@ namespace {
 
 // The task, the transaction and its small fields, whatever the line's length.
 constexpr std::uint64_t request_overhead = 4096;
+// What the parse lets a family and a guid be.
+constexpr std::uint64_t longest_family = Transaction::max_family_length;
+constexpr std::uint64_t longest_guid = Transaction::max_guid_length;
 
 struct account {
     boost::mutex lock;
@@ -35,18 +39,24 @@ std::uint64_t document_charge(std::size_t line) {
     return 3 * text + parts * bytes_per_document_part;
 }
 
-static_assert(line_length + line_length / 4 * 3 + 3 + request_overhead <= waiting_bound,
+constexpr std::uint64_t most_copies = longest_guid + 2 * longest_family;
+static_assert(line_length + line_length / 4 * 3 + 3 + most_copies + request_overhead <=
+                  waiting_bound,
               "the longest request can wait");
-static_assert(line_length + line_length / 4 * 3 + 3 + request_overhead + 3 * document_length +
-                      document_parts * bytes_per_document_part <=
+static_assert(line_length + line_length / 4 * 3 + 3 + most_copies + request_overhead +
+                      3 * document_length + document_parts * bytes_per_document_part <=
                   work_bound,
               "the costliest request can run");
 
 }  // namespace
 
 std::uint64_t waiting_charge(std::size_t length) {
-    // The line, and the auth info and callback address decoded from it.
-    return length + std::uint64_t{length} / 4 * 3 + 3 + request_overhead;
+    // The line, the auth info and callback address decoded from it, and the copies of its guid
+    // and of its family (two: the transaction's method and the task's), which the parse keeps
+    // short.
+    const std::uint64_t copies = std::min<std::uint64_t>(length, longest_guid) +
+                                 2 * std::min<std::uint64_t>(length, longest_family);
+    return length + std::uint64_t{length} / 4 * 3 + 3 + copies + request_overhead;
 }
 
 std::uint64_t work_charge(std::size_t length) {

@@ -37,8 +37,9 @@ void Transaction::parseRequest() {
             parsedParams.emplace_back(start, request.size() - start);
         }
     }
-    // The guid and the callback address stay for the reply's post, which may wait on its peer
-    // for minutes: neither may be long. A request refused here gets no field at all.
+    // The family is copied for the task that runs the request, and the guid and the callback
+    // address stay for the reply's post, which may wait on its peer for minutes: none of them
+    // may be long. A request refused here gets no field at all.
     const auto refuse = [this](const char* field, std::size_t length, std::size_t most) {
         LOG(error) << "Request with a " << field << " of " << length << " bytes refused: more than "
                    << most;
@@ -46,6 +47,9 @@ void Transaction::parseRequest() {
         guid.clear();
         parsedParams.clear();
     };
+    if (method.size() > max_family_length) {
+        return refuse("family", method.size(), max_family_length);
+    }
     if (guid.size() > max_guid_length) return refuse("guid", guid.size(), max_guid_length);
     if (parsedParams.size() < 3) {
         LOG(error) << "wrong request";

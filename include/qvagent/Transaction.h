@@ -34,9 +34,10 @@ class QVAGENT_API Transaction {
     /// A malformed one is logged as "wrong request" and still usable. A local transaction keeps
     /// the string only; the host adds its parameters with addRequestParam().
     /// A remote request longer than `max_request_length` bytes, with more than
-    /// `max_request_params` parameters, a guid longer than `max_guid_length` bytes or a callback
-    /// URL longer than `max_callback_url_length` is refused whole, with an error record: it keeps
-    /// its text and gets no field, so no command is asked for and no reply can be posted.
+    /// `max_request_params` parameters, a family longer than `max_family_length` bytes, a guid
+    /// longer than `max_guid_length` or a callback URL longer than `max_callback_url_length` is
+    /// refused whole, with an error record: it keeps its text and gets no field, so no command
+    /// is asked for and no reply can be posted.
     Transaction(const std::string& request, bool isLocal);
 
     /// The longest remote request string that is parsed. Every request that the commands know
@@ -44,8 +45,10 @@ class QVAGENT_API Transaction {
     static constexpr std::size_t max_request_length = 8 * 1024 * 1024;
     /// The most parameters a remote request may have; the commands read at most nine.
     static constexpr std::size_t max_request_params = 64;
-    /// The longest guid and callback URL (decoded) of a remote request. Both stay for as long as
-    /// the reply's post lasts, and the post carries both.
+    /// The longest family, guid and callback URL (decoded) of a remote request. The family is
+    /// copied for the task that runs it; the guid and the URL stay for as long as the reply's
+    /// post lasts, and the post carries both.
+    static constexpr std::size_t max_family_length = 1024;
     static constexpr std::size_t max_guid_length = 4096;
     static constexpr std::size_t max_callback_url_length = 8192;
     /// Deletes the owned upload writer, if any.

@@ -83,6 +83,9 @@ TEST(RequestString, RefusesWholeARequestTooLongOrWithTooManyParameters) {
          "Request of 65 parameters refused: more than 64"},
         {"colons alone", std::string(1024 * 1024, ':'),
          "Request of 1048575 parameters refused: more than 64"},
+        {"longest family", std::string(1024, 'F') + ":G:P0:" + A + ":" + U, ""},
+        {"family one byte longer", std::string(1025, 'F') + ":G:P0:" + A + ":" + U,
+         "Request with a family of 1025 bytes refused: more than 1024"},
         {"longest guid", "F:" + std::string(4096, 'g') + ":P0:" + A + ":" + U, ""},
         {"guid one byte longer", "F:" + std::string(4097, 'g') + ":P0:" + A + ":" + U,
          "Request with a guid of 4097 bytes refused: more than 4096"},
@@ -94,7 +97,7 @@ TEST(RequestString, RefusesWholeARequestTooLongOrWithTooManyParameters) {
         const LogRecords records;
         const Transaction t(c.request, false);
         if (c.refusal.empty()) {
-            EXPECT_EQ(t.getMethod(), "F") << c.name;
+            EXPECT_EQ(t.getMethod(), c.request.substr(0, c.request.find(':'))) << c.name;
             EXPECT_FALSE(records.contains("refused")) << c.name;
             continue;
         }

@@ -172,8 +172,9 @@ TEST_F(RequestCost, UserNamesOfMegabytesStayWithinTheBound) {
 }
 
 // The guid and the callback address stay while the reply's post waits on its callback, and the
-// post carries both: 32 posts of megabytes each would hold the daemon's memory for minutes.
-TEST_F(RequestCost, LongGuidsAndCallbackAddressesAreRefusedWhenRead) {
+// post carries both; the family is copied for the task: 32 posts of megabytes each would hold the
+// daemon's memory for minutes.
+TEST_F(RequestCost, LongFamiliesGuidsAndCallbackAddressesAreRefusedWhenRead) {
     const long idle = idle_peak_kib();
     auto silent = std::make_unique<SilentServer>();
     const std::string huge(5 * 1024 * 1024, 'x');
@@ -189,6 +190,11 @@ TEST_F(RequestCost, LongGuidsAndCallbackAddressesAreRefusedWhenRead) {
                     "\n";
          },
          "refused: more than 4096"},
+        {"families",
+         [&](int i) {
+             return std::to_string(i) + huge + ":g:0" + auth + base64_encode(silent->url()) + "\n";
+         },
+         "refused: more than 1024"},
         {"callback addresses",
          [&](int i) {
              return "pvl:c" + std::to_string(i) + ":0" + auth +
