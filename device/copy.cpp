@@ -152,9 +152,10 @@ void copy_entry_at(int folder, const fs::path& entry, int into, const fs::path& 
     if (::fstatat(folder, name.c_str(), &status, 0) != 0) {
         // Gone since the look, or a link that leads nowhere: nothing to copy. Any other error
         // leaves the entry where it is, and the copy must say so.
-        if (errno == ENOENT) return;
+        const int look_error = errno;  // before the record is made, which may set it again
+        if (look_error == ENOENT) return;
         LOG(error) << "Error copying files: cannot look at " << entry << ": "
-                   << std::error_code(errno, std::generic_category()).message();
+                   << std::error_code(look_error, std::generic_category()).message();
         ++result.failed;
         return;
     }
