@@ -74,10 +74,14 @@ bool all_of(const std::string& text, int (*is_kind)(int)) {
     return true;
 }
 
-// The start time of process `pid` in clock ticks after the boot: the 22nd field of its stat file,
-// counted after the name in parentheses, which may hold blanks and parentheses itself.
+// The start time of process `pid` in clock ticks after the boot: the 22nd field of the stat file
+// of its first thread, counted after the name in parentheses, which may hold blanks and
+// parentheses itself. The thread's file, not the process's: an emulator may make up the stat file
+// that a process reads of itself (qemu-user gives a start one tick off), and the maker and every
+// later judge must read the same figure.
 std::optional<std::string> start_time_of(const std::string& pid, std::error_code& failure) {
-    const std::optional<std::string> stat = read_small_file("/proc/" + pid + "/stat", failure);
+    const std::optional<std::string> stat =
+        read_small_file("/proc/" + pid + "/task/" + pid + "/stat", failure);
     if (!stat) return std::nullopt;
     const std::size_t name_end = stat->rfind(')');
     failure = std::make_error_code(std::errc::invalid_argument);
