@@ -1,7 +1,7 @@
 #include "CmdHandlers/authentication.h"
 
 #include "core/Log.h"
-#include "device/users.h"
+#include "device/users/users.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "CmdHandlers/command_arguments.h"
 #include "CmdHandlers/fs_operations.h"
 #include "core/Log.h"
-#include "device/share_check.h"
-#include "device/shared_folder.h"
+#include "device/shares/share_check.h"
+#include "device/shares/shared_folder.h"
 
 namespace fs_operations {
 namespace {

@@ -18,9 +18,9 @@
 #include "core/base64.h"
 #include "core/device_paths.h"
 #include "core/nvram_helpers.h"
-#include "device/run_tool.h"
-#include "device/share_check.h"
-#include "device/shared_folder.h"
+#include "device/shares/share_check.h"
+#include "device/shares/shared_folder.h"
+#include "device/tools/run_tool.h"
 
 namespace fs_operations {
 namespace {

@@ -8,9 +8,9 @@
 #include "CmdHandlers/token_creation.h"
 #include "CmdHandlers/token_folder.h"
 #include "core/Log.h"
-#include "device/local_access.h"
-#include "device/run_tool.h"
-#include "device/users.h"
+#include "device/tools/run_tool.h"
+#include "device/users/local_access.h"
+#include "device/users/users.h"
 
 namespace sys_operations {
 

@@ -11,7 +11,7 @@
 #include "CmdHandlers/sys_operations.h"
 #include "core/Log.h"
 #include "core/base64.h"
-#include "device/users.h"
+#include "device/users/users.h"
 
 namespace sys_operations {
 namespace {

@@ -12,7 +12,7 @@
 #include "CmdHandlers/token_folder.h"
 #include "CmdHandlers/token_names.h"
 #include "core/Log.h"
-#include "device/new_file.h"
+#include "device/files/new_file.h"
 
 namespace bip = boost::interprocess;
 

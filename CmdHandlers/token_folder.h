@@ -5,7 +5,7 @@
 #include <boost/filesystem/path.hpp>
 #include <optional>
 
-#include "device/unique_fd.h"
+#include "core/unique_fd.h"
 
 /// The folder of the token files (a fixed device path).
 boost::filesystem::path token_folder();

@@ -12,7 +12,7 @@
 #include "CmdHandlers/timestamp_list.h"
 #include "CmdHandlers/token_names.h"
 #include "core/Log.h"
-#include "device/folder_names.h"
+#include "device/files/folder_names.h"
 
 namespace {
 

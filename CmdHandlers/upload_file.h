@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "device/new_file.h"
+#include "device/files/new_file.h"
 
 class upload_file {
   public:

@@ -9,11 +9,11 @@
 
 #include "CmdHandlers/header_params.h"
 #include "core/Log.h"
-#include "device/entry_paths.h"
-#include "device/new_folder.h"
-#include "device/share_check.h"
-#include "device/shared_folder.h"
-#include "device/temporary_names.h"
+#include "device/files/new_folder.h"
+#include "device/files/temporary_names.h"
+#include "device/paths/entry_paths.h"
+#include "device/shares/share_check.h"
+#include "device/shares/shared_folder.h"
 
 namespace fs = boost::filesystem;
 

@@ -28,8 +28,8 @@
 #include <string>
 #include <utility>
 
-#include "device/new_file.h"
-#include "device/share_check.h"
+#include "device/files/new_file.h"
+#include "device/shares/share_check.h"
 
 /// Creates every missing folder along `path`, in order, each only when the share test of `shares`
 /// accepts it, and each in its parent as that was opened and found in a share; anything already

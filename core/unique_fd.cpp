@@ -1,6 +1,6 @@
 // The owned file descriptor, kept above the standard streams and closed on exec.
 
-#include "device/unique_fd.h"
+#include "core/unique_fd.h"
 
 #include <fcntl.h>
 #include <unistd.h>

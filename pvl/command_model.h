@@ -11,7 +11,7 @@
 #include <string>
 
 #include "device/records.h"
-#include "device/share_check.h"
+#include "device/shares/share_check.h"
 #include "pvl/XMLRequestProcessor.h"
 
 /// A folder to list ("fs.grab").

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/Log.h"
-#include "device/share_check.h"
+#include "device/shares/share_check.h"
 #include "pvl/command_model.h"
 
 namespace pvl {

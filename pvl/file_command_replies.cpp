@@ -7,8 +7,8 @@
 
 #include "core/Log.h"
 #include "core/xml_printer.h"
-#include "device/directory_listing.h"
-#include "device/file_operations.h"
+#include "device/files/directory_listing.h"
+#include "device/files/file_operations.h"
 #include "pvl/command_model.h"
 #include "pvl/reply_creator.h"
 #include "pvl/reply_elements.h"

@@ -4,7 +4,7 @@
 #include <list>
 
 #include "core/Log.h"
-#include "device/share_changes.h"
+#include "device/shares/share_changes.h"
 #include "pvl/command_model.h"
 #include "pvl/reply_creator.h"
 #include "pvl/reply_elements.h"

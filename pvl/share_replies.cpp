@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/Log.h"
-#include "device/shares.h"
+#include "device/shares/shares.h"
 #include "pvl/reply_creator.h"
 #include "pvl/reply_elements.h"
 

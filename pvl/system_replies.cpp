@@ -2,10 +2,10 @@
 // list, the LAN link, and the collections this device does not have.
 
 #include "core/nvram_helpers.h"
-#include "device/local_access.h"
-#include "device/network_facts.h"
-#include "device/system_facts.h"
-#include "device/users.h"
+#include "device/facts/network_facts.h"
+#include "device/facts/system_facts.h"
+#include "device/users/local_access.h"
+#include "device/users/users.h"
 #include "pvl/reply_creator.h"
 #include "pvl/reply_elements.h"
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "device/system_facts.h"
-#include "device/users.h"
+#include "device/facts/system_facts.h"
+#include "device/users/users.h"
 #include "pvl/reply_creator.h"
 #include "pvl/reply_elements.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/xml_printer.h"
-#include "device/volumes.h"
+#include "device/facts/volumes.h"
 #include "pvl/reply_creator.h"
 #include "pvl/reply_elements.h"
 

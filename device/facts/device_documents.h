@@ -26,7 +26,7 @@ std::string discovery_document(const DeviceIdentity& device);
 std::string description_document(const DeviceIdentity& device);
 
 /// Both documents hold at most this many bytes: a device text that would not fit is shortened
-/// after a whole character or escape (device/written_text.h), so each stays a whole document.
+/// after a whole character or escape (device/facts/written_text.h), so each stays a whole document.
 inline constexpr std::size_t device_document_limit = 4095;
 
 }  // namespace HVS

@@ -8,10 +8,10 @@
 #include "core/Log.h"
 #include "core/nvram_helpers.h"
 #include "core/xml_characters.h"
-#include "device/device_documents.h"
-#include "device/network_facts.h"
-#include "device/system_facts.h"
-#include "device/written_text.h"
+#include "device/facts/device_documents.h"
+#include "device/facts/network_facts.h"
+#include "device/facts/system_facts.h"
+#include "device/facts/written_text.h"
 #include "qvagent/device_facts.h"
 
 namespace HVS {

@@ -1,14 +1,14 @@
 // The LAN interface's address, netmask and hardware address, read from the router's tools.
 
-#include "device/network_facts.h"
+#include "device/facts/network_facts.h"
 
 #include <boost/algorithm/string/trim.hpp>
 #include <locale>
 
 #include "core/device_paths.h"
 #include "device/constants.h"
-#include "device/run_tool.h"
-#include "device/text_pattern.h"
+#include "device/tools/run_tool.h"
+#include "device/tools/text_pattern.h"
 
 namespace HVS {
 namespace {

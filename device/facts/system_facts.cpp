@@ -1,14 +1,14 @@
 // What the device says about itself: model, serial number, firmware, MAC addresses, owner.
 
-#include "device/system_facts.h"
+#include "device/facts/system_facts.h"
 
 #include <boost/algorithm/string/trim.hpp>
 #include <locale>
 
 #include "core/nvram_helpers.h"
 #include "device/constants.h"
-#include "device/run_tool.h"
-#include "device/text_pattern.h"
+#include "device/tools/run_tool.h"
+#include "device/tools/text_pattern.h"
 
 namespace HVS {
 namespace {

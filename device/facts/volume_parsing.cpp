@@ -3,8 +3,8 @@
 #include <charconv>
 #include <limits>
 
-#include "device/text_pattern.h"
-#include "device/volumes.h"
+#include "device/facts/volumes.h"
+#include "device/tools/text_pattern.h"
 
 namespace HVS::volumes {
 namespace {

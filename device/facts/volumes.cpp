@@ -1,9 +1,9 @@
 // The USB volumes that the file-sharing service offers, with their sizes.
 
-#include "device/volumes.h"
+#include "device/facts/volumes.h"
 
 #include "core/Log.h"
-#include "device/run_tool.h"
+#include "device/tools/run_tool.h"
 
 namespace HVS {
 

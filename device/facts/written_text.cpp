@@ -1,6 +1,6 @@
 // A device's text as a document writes it, shortened only between whole characters.
 
-#include "device/written_text.h"
+#include "device/facts/written_text.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The listing of one folder of a volume, reached through the folder as it was opened.
 
-#include "device/directory_listing.h"
+#include "device/files/directory_listing.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,9 +13,9 @@
 #include <optional>
 
 #include "core/Log.h"
-#include "device/entry_paths.h"
-#include "device/share_check.h"
-#include "device/shared_folder.h"
+#include "device/paths/entry_paths.h"
+#include "device/shares/share_check.h"
+#include "device/shares/shared_folder.h"
 
 namespace HVS {
 namespace {

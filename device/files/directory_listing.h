@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "device/records.h"
-#include "device/share_check.h"
+#include "device/shares/share_check.h"
 
 namespace HVS {
 

@@ -5,10 +5,10 @@
 #include <list>
 #include <string>
 
-#include "device/file_copy.h"
-#include "device/free_names.h"
-#include "device/share_check.h"
-#include "device/tree_removal.h"
+#include "device/files/file_copy.h"
+#include "device/files/free_names.h"
+#include "device/files/tree_removal.h"
+#include "device/shares/share_check.h"
 
 namespace HVS {
 

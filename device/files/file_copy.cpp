@@ -1,6 +1,6 @@
 // Copying one file's content into a new file beside its target, named only once whole.
 
-#include "device/file_copy.h"
+#include "device/files/file_copy.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,9 +13,9 @@
 #include <memory>
 
 #include "core/Log.h"
-#include "device/entry_paths.h"
-#include "device/free_names.h"
-#include "device/new_file.h"
+#include "device/files/free_names.h"
+#include "device/files/new_file.h"
+#include "device/paths/entry_paths.h"
 
 namespace HVS {
 namespace {

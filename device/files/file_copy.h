@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "device/unique_fd.h"
+#include "core/unique_fd.h"
 
 namespace HVS {
 

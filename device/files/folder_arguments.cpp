@@ -1,6 +1,6 @@
 // The share test of the two folders that a copy or a move is given.
 
-#include "device/folder_arguments.h"
+#include "device/files/folder_arguments.h"
 
 #include <boost/filesystem/path.hpp>
 #include <utility>

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "device/share_check.h"
+#include "device/shares/share_check.h"
 
 namespace HVS {
 

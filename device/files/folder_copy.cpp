@@ -1,7 +1,7 @@
 // Copying a folder tree from one opened folder into another, and the test that keeps a folder
 // from being copied into itself.
 
-#include "device/folder_copy.h"
+#include "device/files/folder_copy.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,16 +15,16 @@
 #include <vector>
 
 #include "core/Log.h"
-#include "device/entry_paths.h"
-#include "device/folder_names.h"
-#include "device/free_names.h"
-#include "device/lexical_paths.h"
-#include "device/new_folder.h"
-#include "device/reached_path.h"
-#include "device/rename_no_replace.h"
-#include "device/shared_folder.h"
-#include "device/temporary_names.h"
-#include "device/unique_fd.h"
+#include "core/unique_fd.h"
+#include "device/files/folder_names.h"
+#include "device/files/free_names.h"
+#include "device/files/new_folder.h"
+#include "device/files/rename_no_replace.h"
+#include "device/files/temporary_names.h"
+#include "device/paths/entry_paths.h"
+#include "device/paths/lexical_paths.h"
+#include "device/paths/reached_path.h"
+#include "device/shares/shared_folder.h"
 
 namespace fs = boost::filesystem;
 

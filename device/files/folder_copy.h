@@ -3,9 +3,9 @@
 
 #include <boost/filesystem/path.hpp>
 
-#include "device/file_copy.h"
-#include "device/share_check.h"
-#include "device/tree_removal.h"
+#include "device/files/file_copy.h"
+#include "device/files/tree_removal.h"
+#include "device/shares/share_check.h"
 
 namespace HVS {
 

@@ -1,6 +1,6 @@
 // Reading the names in an open folder to the end, following nothing.
 
-#include "device/folder_names.h"
+#include "device/files/folder_names.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 // Free numbered names for new entries, looked for in the opened folder.
 
-#include "device/free_names.h"
+#include "device/files/free_names.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -3,10 +3,10 @@
 #include <boost/filesystem/operations.hpp>
 
 #include "core/Log.h"
-#include "device/entry_paths.h"
-#include "device/file_operations.h"
-#include "device/new_folder.h"
-#include "device/share_check.h"
+#include "device/files/file_operations.h"
+#include "device/files/new_folder.h"
+#include "device/paths/entry_paths.h"
+#include "device/shares/share_check.h"
 
 namespace fs = boost::filesystem;
 

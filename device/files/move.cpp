@@ -8,17 +8,17 @@
 #include <boost/filesystem/operations.hpp>
 
 #include "core/Log.h"
-#include "device/entry_copy.h"
-#include "device/entry_paths.h"
-#include "device/file_operations.h"
-#include "device/folder_arguments.h"
-#include "device/free_names.h"
-#include "device/rename_no_replace.h"
-#include "device/share_check.h"
-#include "device/shared_folder.h"
-#include "device/temporary_names.h"
-#include "device/tree_removal.h"
-#include "device/unique_fd.h"
+#include "core/unique_fd.h"
+#include "device/files/entry_copy.h"
+#include "device/files/file_operations.h"
+#include "device/files/folder_arguments.h"
+#include "device/files/free_names.h"
+#include "device/files/rename_no_replace.h"
+#include "device/files/temporary_names.h"
+#include "device/files/tree_removal.h"
+#include "device/paths/entry_paths.h"
+#include "device/shares/share_check.h"
+#include "device/shares/shared_folder.h"
 
 namespace fs = boost::filesystem;
 

@@ -1,17 +1,17 @@
 // The one way the agent creates a file, never over something that is there.
 
-#include "device/new_file.h"
+#include "device/files/new_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "device/entry_paths.h"
-#include "device/free_names.h"
-#include "device/rename_no_replace.h"
-#include "device/shared_folder.h"
-#include "device/temporary_names.h"
+#include "device/files/free_names.h"
+#include "device/files/rename_no_replace.h"
+#include "device/files/temporary_names.h"
+#include "device/paths/entry_paths.h"
+#include "device/shares/shared_folder.h"
 
 namespace HVS {
 

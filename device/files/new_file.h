@@ -7,8 +7,8 @@
 #include <string>
 #include <system_error>
 
-#include "device/share_check.h"
-#include "device/unique_fd.h"
+#include "core/unique_fd.h"
+#include "device/shares/share_check.h"
 
 namespace HVS {
 

@@ -1,6 +1,6 @@
 // The one way the agent makes a folder: one plain name in a folder opened and found in a share.
 
-#include "device/new_folder.h"
+#include "device/files/new_folder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <cerrno>
 
 #include "core/Log.h"
-#include "device/entry_paths.h"
-#include "device/free_names.h"
-#include "device/shared_folder.h"
+#include "device/files/free_names.h"
+#include "device/paths/entry_paths.h"
+#include "device/shares/shared_folder.h"
 
 namespace fs = boost::filesystem;
 

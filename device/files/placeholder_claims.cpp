@@ -1,6 +1,6 @@
 // The claims on the rename fallback's placeholders, by which a stale one is known and removed.
 
-#include "device/placeholder_claims.h"
+#include "device/files/placeholder_claims.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "core/Log.h"
-#include "device/temporary_names.h"
-#include "device/unique_fd.h"
+#include "core/unique_fd.h"
+#include "device/files/temporary_names.h"
 
 namespace HVS {
 namespace {

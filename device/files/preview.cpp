@@ -1,6 +1,6 @@
 // The preview of a file, which this device does not make.
 
-#include "device/file_operations.h"
+#include "device/files/file_operations.h"
 
 namespace HVS {
 

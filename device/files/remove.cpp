@@ -4,11 +4,11 @@
 #include <boost/filesystem/operations.hpp>
 
 #include "core/Log.h"
-#include "device/entry_paths.h"
-#include "device/file_operations.h"
-#include "device/share_check.h"
-#include "device/shared_folder.h"
-#include "device/tree_removal.h"
+#include "device/files/file_operations.h"
+#include "device/files/tree_removal.h"
+#include "device/paths/entry_paths.h"
+#include "device/shares/share_check.h"
+#include "device/shares/shared_folder.h"
 
 namespace fs = boost::filesystem;
 

@@ -3,12 +3,12 @@
 #include <boost/filesystem/operations.hpp>
 
 #include "core/Log.h"
-#include "device/entry_paths.h"
-#include "device/file_operations.h"
-#include "device/rename_no_replace.h"
-#include "device/share_check.h"
-#include "device/shared_folder.h"
-#include "device/temporary_names.h"
+#include "device/files/file_operations.h"
+#include "device/files/rename_no_replace.h"
+#include "device/files/temporary_names.h"
+#include "device/paths/entry_paths.h"
+#include "device/shares/share_check.h"
+#include "device/shares/shared_folder.h"
 
 namespace fs = boost::filesystem;
 

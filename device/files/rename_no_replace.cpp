@@ -1,7 +1,7 @@
 // The one way the agent renames an entry: never onto something that is there, with a fallback
 // for file systems that lack the atomic rename.
 
-#include "device/rename_no_replace.h"
+#include "device/files/rename_no_replace.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -13,9 +13,9 @@
 #include <string>
 
 #include "core/Log.h"
-#include "device/entry_paths.h"
-#include "device/placeholder_claims.h"
-#include "device/unique_fd.h"
+#include "core/unique_fd.h"
+#include "device/files/placeholder_claims.h"
+#include "device/paths/entry_paths.h"
 
 namespace HVS {
 namespace {

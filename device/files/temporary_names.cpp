@@ -1,6 +1,6 @@
 // The hidden names of what is not whole yet, and the removal of those whose maker is gone.
 
-#include "device/temporary_names.h"
+#include "device/files/temporary_names.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "core/Log.h"
-#include "device/folder_names.h"
-#include "device/placeholder_claims.h"
-#include "device/shared_folder.h"
-#include "device/tree_removal.h"
-#include "device/unique_fd.h"
+#include "core/unique_fd.h"
+#include "device/files/folder_names.h"
+#include "device/files/placeholder_claims.h"
+#include "device/files/tree_removal.h"
+#include "device/shares/shared_folder.h"
 
 namespace HVS {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <system_error>
 
-#include "device/share_check.h"
+#include "device/shares/share_check.h"
 
 namespace HVS {
 

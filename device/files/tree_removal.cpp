@@ -1,6 +1,6 @@
 // Removing an entry with all it holds through open folders, and only what a copy took.
 
-#include "device/tree_removal.h"
+#include "device/files/tree_removal.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/Log.h"
-#include "device/entry_paths.h"
-#include "device/folder_names.h"
-#include "device/unique_fd.h"
+#include "core/unique_fd.h"
+#include "device/files/folder_names.h"
+#include "device/paths/entry_paths.h"
 
 namespace HVS {
 namespace {

@@ -1,6 +1,6 @@
 // Turning a request's folder and entry name into the entry's path, as text.
 
-#include "device/entry_paths.h"
+#include "device/paths/entry_paths.h"
 
 namespace fs = boost::filesystem;
 

@@ -1,6 +1,6 @@
 // Text operations on device paths: lexical normalisation and the share folder test.
 
-#include "device/lexical_paths.h"
+#include "device/paths/lexical_paths.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 // Where a path really leads on this device, every link on the way followed.
 
-#include "device/reached_path.h"
+#include "device/paths/reached_path.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // The share test's normalisation of a path, with the record that shows it.
 
 #include "core/Log.h"
-#include "device/lexical_paths.h"
+#include "device/paths/lexical_paths.h"
 
 namespace HVS {
 

@@ -1,10 +1,10 @@
 // The share test's read and write permissions for a sharing user.
 
-#include "device/permissions.h"
+#include "device/shares/permissions.h"
 
-#include "device/share_access.h"
-#include "device/shares.h"
-#include "device/system_facts.h"
+#include "device/facts/system_facts.h"
+#include "device/shares/share_access.h"
+#include "device/shares/shares.h"
 
 namespace HVS {
 

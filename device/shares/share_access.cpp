@@ -1,14 +1,14 @@
 // The decision behind the share test: which listed share holds a path, and who may use it.
 
-#include "device/share_access.h"
+#include "device/shares/share_access.h"
 
 #include <optional>
 
 #include "core/Log.h"
 #include "device/constants.h"
-#include "device/lexical_paths.h"
-#include "device/permissions.h"
-#include "device/reached_path.h"
+#include "device/paths/lexical_paths.h"
+#include "device/paths/reached_path.h"
+#include "device/shares/permissions.h"
 
 namespace HVS {
 namespace shares {

@@ -1,6 +1,6 @@
 // The pieces of the share tool's argument lists: user lists, names and protocols.
 
-#include "device/share_arguments.h"
+#include "device/shares/share_arguments.h"
 
 #include <algorithm>
 

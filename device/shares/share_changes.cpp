@@ -1,6 +1,6 @@
 // Creating, rewriting and removing shares through the router's share tool.
 
-#include "device/share_changes.h"
+#include "device/shares/share_changes.h"
 
 #include <algorithm>
 #include <boost/filesystem/operations.hpp>
@@ -10,12 +10,12 @@
 
 #include "core/Log.h"
 #include "device/constants.h"
-#include "device/run_tool.h"
-#include "device/share_arguments.h"
-#include "device/shares.h"
-#include "device/system_facts.h"
-#include "device/users.h"
-#include "device/volumes.h"
+#include "device/facts/system_facts.h"
+#include "device/facts/volumes.h"
+#include "device/shares/share_arguments.h"
+#include "device/shares/shares.h"
+#include "device/tools/run_tool.h"
+#include "device/users/users.h"
 
 namespace HVS {
 namespace shares {

@@ -1,9 +1,9 @@
 // The share check of one file operation: the shares listed once, asked about every path.
 
-#include "device/share_check.h"
+#include "device/shares/share_check.h"
 
-#include "device/share_access.h"
-#include "device/shares.h"
+#include "device/shares/share_access.h"
+#include "device/shares/shares.h"
 
 namespace HVS {
 

@@ -1,8 +1,8 @@
 // Reading the share tool's listing into share lines.
 
-#include "device/share_lines.h"
+#include "device/shares/share_lines.h"
 
-#include "device/text_pattern.h"
+#include "device/tools/text_pattern.h"
 
 namespace HVS::shares {
 namespace {

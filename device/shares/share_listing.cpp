@@ -5,12 +5,12 @@
 #include "core/Log.h"
 #include "core/nvram_helpers.h"
 #include "device/constants.h"
-#include "device/run_tool.h"
-#include "device/share_lines.h"
-#include "device/share_records.h"
-#include "device/shares.h"
-#include "device/users.h"
-#include "device/volumes.h"
+#include "device/facts/volumes.h"
+#include "device/shares/share_lines.h"
+#include "device/shares/share_records.h"
+#include "device/shares/shares.h"
+#include "device/tools/run_tool.h"
+#include "device/users/users.h"
 
 namespace HVS::shares {
 namespace {

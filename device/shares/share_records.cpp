@@ -1,6 +1,6 @@
 // Turning a share line into a share record, given the volumes, users and owner.
 
-#include "device/share_records.h"
+#include "device/shares/share_records.h"
 
 #include <algorithm>
 #include <boost/algorithm/string/classification.hpp>

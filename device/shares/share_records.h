@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "device/records.h"
-#include "device/share_lines.h"
+#include "device/shares/share_lines.h"
 
 namespace HVS::shares {
 

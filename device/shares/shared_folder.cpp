@@ -1,6 +1,6 @@
 // Folders and files opened once and checked against the shares, and what is reached through them.
 
-#include "device/shared_folder.h"
+#include "device/shares/shared_folder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <climits>
 
 #include "core/Log.h"
-#include "device/entry_paths.h"
+#include "device/paths/entry_paths.h"
 
 namespace HVS {
 

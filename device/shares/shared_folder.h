@@ -12,9 +12,9 @@
 #include <string>
 #include <system_error>
 
-#include "device/entry_paths.h"
-#include "device/share_check.h"
-#include "device/unique_fd.h"
+#include "core/unique_fd.h"
+#include "device/paths/entry_paths.h"
+#include "device/shares/share_check.h"
 
 namespace HVS {
 

@@ -4,7 +4,7 @@
 
 #include "core/Log.h"
 #include "core/device_paths.h"
-#include "device/run_tool.h"
+#include "device/tools/run_tool.h"
 #include "qvagent/device_facts.h"
 
 namespace HVS {

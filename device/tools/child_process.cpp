@@ -1,5 +1,6 @@
-// The one place that starts child processes; see device/vfork_relay.h and device/status_relay.h
-// for the two relays through which the status of each survives SIGCHLD being ignored.
+// The one place that starts child processes; see device/tools/vfork_relay.h and
+// device/tools/status_relay.h for the two relays through which the status of each survives SIGCHLD
+// being ignored.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -16,11 +17,11 @@
 #include <vector>
 
 #include "core/Log.h"
-#include "device/child_setup.h"
-#include "device/run_tool.h"
-#include "device/status_relay.h"
-#include "device/unique_fd.h"
-#include "device/vfork_relay.h"
+#include "core/unique_fd.h"
+#include "device/tools/child_setup.h"
+#include "device/tools/run_tool.h"
+#include "device/tools/status_relay.h"
+#include "device/tools/vfork_relay.h"
 
 namespace HVS {
 namespace {

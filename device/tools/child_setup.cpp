@@ -1,6 +1,6 @@
 // What a new child does before it becomes the program, in system calls alone.
 
-#include "device/child_setup.h"
+#include "device/tools/child_setup.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <limits>
 
-#include "device/run_tool.h"
+#include "device/tools/run_tool.h"
 
 extern char** environ;
 

@@ -1,12 +1,12 @@
 #pragma once
 // What a new child does before it becomes the program, in both ways in which `run_child` starts
-// one (device/vfork_relay.h, device/status_relay.h). The child is a copy of a threaded agent or
-// runs in the agent's own memory while the starting thread waits, so these steps make system
-// calls only, through libc's thin wrappers: no lock, no allocation, no stdio.
+// one (device/tools/vfork_relay.h, device/tools/status_relay.h). The child is a copy of a threaded
+// agent or runs in the agent's own memory while the starting thread waits, so these steps make
+// system calls only, through libc's thin wrappers: no lock, no allocation, no stdio.
 
 #include <time.h>
 
-#include "device/status_relay.h"
+#include "device/tools/status_relay.h"
 
 namespace HVS {
 

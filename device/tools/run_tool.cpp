@@ -1,6 +1,6 @@
 // The shell and status forms of running the router's tools, all through `run_child`.
 
-#include "device/run_tool.h"
+#include "device/tools/run_tool.h"
 
 #include "core/Log.h"
 

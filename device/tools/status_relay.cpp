@@ -1,6 +1,6 @@
 // The forked relay that carries a child's status to `run_child` whatever SIGCHLD does.
 
-#include "device/status_relay.h"
+#include "device/tools/status_relay.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "device/child_setup.h"
+#include "device/tools/child_setup.h"
 
 namespace HVS {
 namespace {

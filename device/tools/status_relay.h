@@ -10,7 +10,7 @@
 
 #include <sys/types.h>
 
-#include "device/unique_fd.h"
+#include "core/unique_fd.h"
 
 namespace HVS {
 

@@ -1,6 +1,6 @@
 // The tool-output matcher, whose time is linear in the text searched.
 
-#include "device/text_pattern.h"
+#include "device/tools/text_pattern.h"
 
 #include <limits>
 #include <stdexcept>

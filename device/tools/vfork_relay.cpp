@@ -1,6 +1,6 @@
 // The relay that runs a child from the agent's own memory, for `run_child` alone.
 
-#include "device/vfork_relay.h"
+#include "device/tools/vfork_relay.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "device/child_setup.h"
+#include "device/tools/child_setup.h"
 
 namespace HVS {
 namespace {

@@ -4,9 +4,9 @@
 // reads the program's output to its end into the caller's string, waits for the program and
 // leaves its wait status in the caller's record. So nothing of the agent is copied (a fork
 // copies every page table, more the larger the agent is), and the status comes back whatever
-// the process does with SIGCHLD, as with the forked relay (device/status_relay.h): the relay's
-// own SIGCHLD is at its default, and its end is waited for only when the kernel does not reap
-// it.
+// the process does with SIGCHLD, as with the forked relay (device/tools/status_relay.h): the
+// relay's own SIGCHLD is at its default, and its end is waited for only when the kernel does not
+// reap it.
 //
 // The relay shares the agent's memory but has its own descriptors and signal dispositions, and
 // every signal stays blocked in it. It may allocate for the output (only the suspended thread's
@@ -18,7 +18,7 @@
 
 #include <string>
 
-#include "device/status_relay.h"
+#include "device/tools/status_relay.h"
 
 namespace HVS {
 

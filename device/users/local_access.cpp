@@ -1,12 +1,12 @@
 // The local-access (porvik) switches in nvram, the origin that local pages may come from, and the
 // restart of the remote-access daemon.
 
-#include "device/local_access.h"
+#include "device/users/local_access.h"
 
 #include "core/Log.h"
 #include "core/nvram_helpers.h"
 #include "device/constants.h"
-#include "device/run_tool.h"
+#include "device/tools/run_tool.h"
 
 namespace HVS {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/md4.h"
-#include "device/users.h"
+#include "device/users/users.h"
 
 namespace HVS::users {
 

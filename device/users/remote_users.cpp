@@ -6,8 +6,8 @@
 
 #include "core/Log.h"
 #include "core/nvram_helpers.h"
-#include "device/local_access.h"
-#include "device/users.h"
+#include "device/users/local_access.h"
+#include "device/users/users.h"
 
 namespace HVS::users {
 namespace {

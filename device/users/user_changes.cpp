@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "core/Log.h"
-#include "device/local_access.h"
-#include "device/run_tool.h"
-#include "device/users.h"
+#include "device/tools/run_tool.h"
+#include "device/users/local_access.h"
+#include "device/users/users.h"
 
 namespace HVS::users {
 namespace {

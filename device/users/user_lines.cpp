@@ -1,11 +1,11 @@
 // Reading the user tool's listings of users and invitations.
 
-#include "device/user_lines.h"
+#include "device/users/user_lines.h"
 
 #include <optional>
 
 #include "core/Log.h"
-#include "device/text_pattern.h"
+#include "device/tools/text_pattern.h"
 
 namespace HVS::users {
 namespace {

@@ -4,10 +4,10 @@
 #include <cctype>
 
 #include "core/Log.h"
-#include "device/run_tool.h"
-#include "device/system_facts.h"
-#include "device/user_lines.h"
-#include "device/users.h"
+#include "device/facts/system_facts.h"
+#include "device/tools/run_tool.h"
+#include "device/users/user_lines.h"
+#include "device/users/users.h"
 
 namespace HVS::users {
 namespace {

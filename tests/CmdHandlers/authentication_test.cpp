@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "device/users.h"
+#include "device/users/users.h"
 #include "tests/support/scratch_router.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "core/base64.h"
-#include "device/users.h"
+#include "device/users/users.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/loopback_cloud.h"
 #include "tests/support/scratch_router.h"

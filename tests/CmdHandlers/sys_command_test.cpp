@@ -8,7 +8,7 @@
 
 #include <boost/filesystem.hpp>
 
-#include "device/users.h"
+#include "device/users/users.h"
 #include "tests/CmdHandlers/command_requests.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scratch_router.h"

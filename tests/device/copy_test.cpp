@@ -7,9 +7,9 @@
 #include <map>
 #include <string>
 
-#include "device/file_operations.h"
-#include "device/share_check.h"
-#include "device/shared_folder.h"
+#include "device/files/file_operations.h"
+#include "device/shares/share_check.h"
+#include "device/shares/shared_folder.h"
 #include "tests/device/shared_folders.h"
 #include "tests/support/file_modes.h"
 #include "tests/support/file_size_limit.h"

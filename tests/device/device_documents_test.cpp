@@ -1,4 +1,4 @@
-#include "device/device_documents.h"
+#include "device/facts/device_documents.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <string>
 
-#include "device/permissions.h"
-#include "device/run_tool.h"
-#include "device/share_changes.h"
-#include "device/shares.h"
-#include "device/users.h"
+#include "device/shares/permissions.h"
+#include "device/shares/share_changes.h"
+#include "device/shares/shares.h"
+#include "device/tools/run_tool.h"
+#include "device/users/users.h"
 #include "tests/device/record_checks.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "device/directory_listing.h"
+#include "device/files/directory_listing.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "device/entry_paths.h"
+#include "device/paths/entry_paths.h"
 
 #include <gtest/gtest.h>
 

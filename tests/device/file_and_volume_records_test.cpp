@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "device/directory_listing.h"
-#include "device/file_operations.h"
-#include "device/folder_copy.h"
-#include "device/local_access.h"
-#include "device/share_check.h"
-#include "device/volumes.h"
+#include "device/facts/volumes.h"
+#include "device/files/directory_listing.h"
+#include "device/files/file_operations.h"
+#include "device/files/folder_copy.h"
+#include "device/shares/share_check.h"
+#include "device/users/local_access.h"
 #include "qvagent/device_facts.h"
 #include "tests/device/record_checks.h"
 #include "tests/support/file_contents.h"

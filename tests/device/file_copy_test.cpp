@@ -1,4 +1,4 @@
-#include "device/file_copy.h"
+#include "device/files/file_copy.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "device/folder_copy.h"
+#include "device/files/folder_copy.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <boost/filesystem.hpp>
 #include <string>
 
-#include "device/shared_folder.h"
+#include "device/shares/shared_folder.h"
 #include "tests/device/shared_folders.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "device/free_names.h"
+#include "device/files/free_names.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "device/unique_fd.h"
+#include "core/unique_fd.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {

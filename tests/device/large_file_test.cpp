@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "device/directory_listing.h"
-#include "device/file_operations.h"
-#include "device/free_names.h"
-#include "device/unique_fd.h"
+#include "core/unique_fd.h"
+#include "device/files/directory_listing.h"
+#include "device/files/file_operations.h"
+#include "device/files/free_names.h"
 #include "tests/support/scratch_router.h"
 
 namespace {

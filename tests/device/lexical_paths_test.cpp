@@ -1,4 +1,4 @@
-#include "device/lexical_paths.h"
+#include "device/paths/lexical_paths.h"
 
 #include <gtest/gtest.h>
 

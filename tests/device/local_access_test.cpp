@@ -1,4 +1,4 @@
-#include "device/local_access.h"
+#include "device/users/local_access.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -4,9 +4,9 @@
 #include <boost/filesystem.hpp>
 #include <string>
 
-#include "device/file_operations.h"
-#include "device/new_folder.h"
-#include "device/unique_fd.h"
+#include "core/unique_fd.h"
+#include "device/files/file_operations.h"
+#include "device/files/new_folder.h"
 #include "tests/device/shared_folders.h"
 #include "tests/support/file_modes.h"
 

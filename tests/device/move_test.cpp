@@ -17,8 +17,8 @@
 #include <thread>
 #include <utility>
 
-#include "device/file_operations.h"
-#include "device/unique_fd.h"
+#include "core/unique_fd.h"
+#include "device/files/file_operations.h"
 #include "tests/device/shared_folders.h"
 #include "tests/support/file_size_limit.h"
 

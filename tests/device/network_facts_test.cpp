@@ -1,4 +1,4 @@
-#include "device/network_facts.h"
+#include "device/facts/network_facts.h"
 
 #include <gtest/gtest.h>
 

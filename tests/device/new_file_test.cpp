@@ -1,4 +1,4 @@
-#include "device/new_file.h"
+#include "device/files/new_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "device/users.h"
+#include "device/users/users.h"
 
 namespace {
 

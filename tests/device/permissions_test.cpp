@@ -1,4 +1,4 @@
-#include "device/permissions.h"
+#include "device/shares/permissions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "device/placeholder_claims.h"
+#include "device/files/placeholder_claims.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <ctime>
 #include <string>
 
-#include "device/unique_fd.h"
+#include "core/unique_fd.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
 

@@ -1,4 +1,4 @@
-#include "device/reached_path.h"
+#include "device/paths/reached_path.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

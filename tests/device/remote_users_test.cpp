@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/nvram_helpers.h"
-#include "device/users.h"
+#include "device/users/users.h"
 #include "tests/device/recording_tools.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "device/rename_no_replace.h"
+#include "device/files/rename_no_replace.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "device/unique_fd.h"
+#include "core/unique_fd.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/other_file_system.h"
 #include "tests/support/scratch_folder.h"

@@ -3,7 +3,7 @@
 #include <boost/filesystem.hpp>
 #include <string>
 
-#include "device/file_operations.h"
+#include "device/files/file_operations.h"
 #include "tests/device/shared_folders.h"
 
 namespace {

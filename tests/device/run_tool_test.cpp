@@ -1,4 +1,4 @@
-#include "device/run_tool.h"
+#include "device/tools/run_tool.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "device/share_access.h"
+#include "device/shares/share_access.h"
 
 #include <gtest/gtest.h>
 

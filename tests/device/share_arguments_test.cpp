@@ -1,4 +1,4 @@
-#include "device/share_arguments.h"
+#include "device/shares/share_arguments.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "device/permissions.h"
-#include "device/share_changes.h"
+#include "device/shares/permissions.h"
+#include "device/shares/share_changes.h"
 #include "tests/support/own_program.h"
 #include "tests/support/scratch_router.h"
 

@@ -1,4 +1,4 @@
-#include "device/share_changes.h"
+#include "device/shares/share_changes.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "device/shares.h"
+#include "device/shares/shares.h"
 #include "tests/device/share_access_text.h"
 #include "tests/support/scratch_router.h"
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "device/file_operations.h"
+#include "device/files/file_operations.h"
 #include "tests/device/shared_folders.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "device/share_lines.h"
+#include "device/shares/share_lines.h"
 
 #include <gtest/gtest.h>
 

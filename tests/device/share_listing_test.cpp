@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/nvram_helpers.h"
-#include "device/shares.h"
+#include "device/shares/shares.h"
 #include "tests/device/recording_tools.h"
 #include "tests/device/share_access_text.h"
 #include "tests/support/scratch_router.h"

@@ -1,4 +1,4 @@
-#include "device/share_records.h"
+#include "device/shares/share_records.h"
 
 #include <gtest/gtest.h>
 

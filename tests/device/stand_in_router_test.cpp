@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "device/run_tool.h"
+#include "device/tools/run_tool.h"
 #include "tests/support/scratch_router.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "device/system_facts.h"
+#include "device/facts/system_facts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "device/temporary_names.h"
+#include "device/files/temporary_names.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "device/unique_fd.h"
+#include "core/unique_fd.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scratch_folder.h"
 

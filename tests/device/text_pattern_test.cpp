@@ -1,4 +1,4 @@
-#include "device/text_pattern.h"
+#include "device/tools/text_pattern.h"
 
 #include <gtest/gtest.h>
 

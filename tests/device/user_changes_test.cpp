@@ -7,7 +7,7 @@
 
 #include "build_settings.h"
 #include "core/nvram_helpers.h"
-#include "device/users.h"
+#include "device/users/users.h"
 #include "tests/device/recording_tools.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "device/user_lines.h"
+#include "device/users/user_lines.h"
 
 #include <gtest/gtest.h>
 

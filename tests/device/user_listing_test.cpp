@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/nvram_helpers.h"
-#include "device/users.h"
+#include "device/users/users.h"
 #include "tests/device/recording_tools.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "build_settings.h"
-#include "device/users.h"
+#include "device/users/users.h"
 #include "tests/support/own_program.h"
 #include "tests/support/scratch_router.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "device/users.h"
+#include "device/users/users.h"
 #include "tests/support/scratch_router.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "device/volumes.h"
+#include "device/facts/volumes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "device/volumes.h"
+#include "device/facts/volumes.h"
 
 #include <gtest/gtest.h>
 

@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "device/network_facts.h"
-#include "device/share_lines.h"
-#include "device/share_records.h"
-#include "device/system_facts.h"
-#include "device/user_lines.h"
-#include "device/volumes.h"
+#include "device/facts/network_facts.h"
+#include "device/facts/system_facts.h"
+#include "device/facts/volumes.h"
+#include "device/shares/share_lines.h"
+#include "device/shares/share_records.h"
+#include "device/users/user_lines.h"
 #include "tests/fuzz/checks.h"
 #include "tests/support/scratch_router.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "answered_commands.h"
-#include "device/shares.h"
+#include "device/shares/shares.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/remembered_listings.h"
