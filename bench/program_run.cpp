@@ -14,41 +14,24 @@
 #include <thread>
 #include <utility>
 
+#include "core/unique_fd.h"
+
 extern char** environ;
 
 namespace bench {
 namespace {
 
-// A descriptor that closes itself; the benchmark's own pipes, all close-on-exec.
-class owned_fd {
-  public:
-    explicit owned_fd(int fd = -1) : fd_(fd) {}
-    owned_fd(owned_fd&& other) noexcept : fd_(other.release()) {}
-    owned_fd& operator=(owned_fd&& other) noexcept {
-        reset(other.release());
-        return *this;
-    }
-    ~owned_fd() { reset(); }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-  private:
-    int fd_;
-};
+using HVS::unique_fd;
 
 struct pipe_ends {
-    owned_fd read, write;
+    unique_fd read, write;
 };
 
 pipe_ends make_pipe() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe: " + std::string(strerror(errno)));
-    return {owned_fd(fds[0]), owned_fd(fds[1])};
+    return {unique_fd(fds[0]), unique_fd(fds[1])};
 }
 
 std::string read_to_end(int fd) {
@@ -109,8 +92,8 @@ void write_all(int fd, const char* data, std::size_t size) {
 
 namespace {
 
-owned_fd open_input(const std::string& path) {
-    owned_fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+unique_fd open_input(const std::string& path) {
+    unique_fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) throw std::runtime_error("cannot open " + path + ": " + strerror(errno));
     return file;
 }
@@ -129,7 +112,7 @@ program_run run_with_input(const std::vector<std::string>& argv, pipe_ends input
     std::thread feeder;
     if (feed) {
         feeder = std::thread([&feed, &feed_failure, pid, fd = input.write.release()] {
-            const owned_fd end(fd);
+            const unique_fd end(fd);
             try {
                 feed(end.get(), pid);
             } catch (...) {
@@ -149,13 +132,13 @@ program_run run_with_input(const std::vector<std::string>& argv, pipe_ends input
 
 program_run run_program(const std::vector<std::string>& argv,
                         const std::function<void(int, pid_t)>& feed) {
-    return run_with_input(argv, feed ? make_pipe() : pipe_ends{open_input("/dev/null"), owned_fd()},
-                          feed);
+    return run_with_input(
+        argv, feed ? make_pipe() : pipe_ends{open_input("/dev/null"), unique_fd()}, feed);
 }
 
 program_run run_program_reading(const std::vector<std::string>& argv,
                                 const std::string& input_file) {
-    return run_with_input(argv, {open_input(input_file), owned_fd()}, {});
+    return run_with_input(argv, {open_input(input_file), unique_fd()}, {});
 }
 
 bool succeeded(const program_run& run) {

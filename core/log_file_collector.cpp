@@ -20,28 +20,12 @@
 
 #include "core/Log.h"
 #include "core/own_file.h"
+#include "core/unique_fd.h"
 
 namespace fs = boost::filesystem;
 namespace file = boost::log::sinks::file;
 
 namespace {
-
-// An open descriptor, closed when it goes; one that was written through is closed with `close`.
-class descriptor {
-  public:
-    explicit descriptor(int fd) : fd_(fd) {}
-    ~descriptor() {
-        if (fd_ != -1) (void)::close(fd_);
-    }
-    descriptor(const descriptor&) = delete;
-    descriptor& operator=(const descriptor&) = delete;
-
-    int get() const { return fd_; }
-    int close() { return ::close(std::exchange(fd_, -1)); }
-
-  private:
-    int fd_;
-};
 
 [[noreturn]] void throw_error(int error, const std::string& what) {
     throw std::system_error(error, std::generic_category(), what);
@@ -89,9 +73,9 @@ bool needs_a_copy(int error) {
 // Copies the file `from` of `source` to the new file `to` of `target`. False when something
 // already stands under `to`; throws for any other failure, with nothing left under `to`.
 bool copy_new(int source, const std::string& from, int target, const std::string& to) {
-    const descriptor in(openat(source, from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const HVS::unique_fd in(openat(source, from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (in.get() == -1) throw_error(errno, "cannot read the rotated log file");
-    descriptor out(
+    HVS::unique_fd out(
         openat(target, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (out.get() == -1 && errno == EEXIST) return false;
     if (out.get() == -1) throw_error(errno, "cannot make the stored log file");
@@ -123,10 +107,10 @@ class numbering_collector : public file::collector {
         : folder_(std::move(folder)), max_size_(max_size), min_free_space_(min_free_space) {}
 
     void store_file(const fs::path& rotated) override {
-        const descriptor storage(open_own_folder(folder_));
+        const HVS::unique_fd storage(open_own_folder(folder_));
         const std::string name = rotated.filename().string();
         const fs::path parent = rotated.parent_path();
-        const descriptor source(
+        const HVS::unique_fd source(
             open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (source.get() == -1) throw_error(errno, "cannot open the log file's folder");
         const std::optional<struct stat> facts = own_file_at(source.get(), name);
@@ -144,7 +128,7 @@ class numbering_collector : public file::collector {
         files_.clear();
         total_ = 0;
         try {
-            const descriptor storage(open_own_folder(folder_));
+            const HVS::unique_fd storage(open_own_folder(folder_));
             list_collected(storage.get(), pattern.filename().string());
         } catch (const std::runtime_error& refused) {
             LOG(error) << "The log folder " << folder_ << " is not used: " << refused.what();
