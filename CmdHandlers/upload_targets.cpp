@@ -66,25 +66,23 @@ int upload_targets::opened_folder(const std::string& folder, std::error_code& fa
     return kept.get();
 }
 
-HVS::new_file upload_targets::new_file_at(const fs::path& wanted, std::error_code& failure) {
-    const HVS::folder_and_name place = HVS::split_entry(wanted.string());
-    if (!HVS::is_plain_name(place.name)) {
+int upload_targets::opened_parent(const fs::path& wanted, std::error_code& failure) {
+    if (!HVS::is_plain_name(HVS::entry_name(wanted.string()))) {
         failure = std::make_error_code(std::errc::invalid_argument);
-        return {wanted, {}, {}};
+        return -1;
     }
-    const int folder = opened_folder(place.folder, failure);
+    return opened_folder(HVS::parent_of(wanted.string()), failure);
+}
+
+HVS::new_file upload_targets::new_file_at(const fs::path& wanted, std::error_code& failure) {
+    const int folder = opened_parent(wanted, failure);
     if (folder < 0) return {wanted, {}, {}};
     return HVS::create_file_in_opened_folder(folder, wanted, true, HVS::new_file_mode, failure);
 }
 
 upload_target upload_targets::temporary_file_at(const fs::path& wanted, std::error_code& failure) {
     upload_target made{{}, {}, wanted};
-    const HVS::folder_and_name place = HVS::split_entry(wanted.string());
-    if (!HVS::is_plain_name(place.name)) {
-        failure = std::make_error_code(std::errc::invalid_argument);
-        return made;
-    }
-    const int folder = opened_folder(place.folder, failure);
+    const int folder = opened_parent(wanted, failure);
     if (folder < 0) return made;
     // A descriptor of its own: the kept folder may be another one by the time the file is named.
     made.folder = HVS::unique_fd(::fcntl(folder, F_DUPFD_CLOEXEC, 3));
@@ -92,8 +90,8 @@ upload_target upload_targets::temporary_file_at(const fs::path& wanted, std::err
         failure = {errno, std::generic_category()};
         return made;
     }
-    made.file =
-        HVS::create_temporary_file_at(made.folder.get(), place.name, HVS::new_file_mode, failure);
+    made.file = HVS::create_temporary_file_at(made.folder.get(), HVS::entry_name(wanted.string()),
+                                              HVS::new_file_mode, failure);
     return made;
 }
 
@@ -131,15 +129,13 @@ void upload_targets::make_empty_folder(const std::string& folder) {
         return;
     }
     std::error_code failure;
-    const HVS::folder_and_name place = HVS::split_entry(wanted.string());
-    const int parent = HVS::is_plain_name(place.name) ? opened_folder(place.folder, failure) : -1;
+    const int parent = opened_parent(wanted, failure);
     fs::path made = wanted;
     if (parent >= 0) made = HVS::create_folder_at_free_name(parent, wanted, shares, failure);
     if (failure == std::errc::permission_denied) {
         LOG(error) << "Cannot make empty folder - has no permissions!";
         return;
     }
-    if (parent < 0 && !failure) failure = std::make_error_code(std::errc::invalid_argument);
     if (failure) throw fs::filesystem_error("Cannot make empty folder", made, boost_error(failure));
     LOG(debug) << "creating directory: " << made;
 }

@@ -67,6 +67,9 @@ class upload_targets {
     // set (`permission_denied` for a folder that opened outside the shares), when it cannot be
     // opened in a share.
     int opened_folder(const std::string& folder, std::error_code& failure);
+    // The folder that holds the entry `wanted` names, as `opened_folder` gives it, for making that
+    // entry in it; not valid, with `failure` `invalid_argument`, when its name is no plain name.
+    int opened_parent(const boost::filesystem::path& wanted, std::error_code& failure);
     // A new file at `wanted` or its first free variant, made in the opened folder of `wanted`.
     HVS::new_file new_file_at(const boost::filesystem::path& wanted, std::error_code& failure);
     // A new temporary file for `wanted`, made in the opened folder of `wanted`.

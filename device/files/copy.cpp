@@ -50,7 +50,7 @@ void copy_tree(int folder, const fs::path& entry, int into, fs::path target, dur
         case placement::apart:
             break;
     }
-    const unique_fd source(::openat(folder, split_entry(entry.string()).name.c_str(),
+    const unique_fd source(::openat(folder, entry_name(entry.string()).c_str(),
                                     O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
     if (!source.valid()) {
         LOG(error) << "Source directory " << entry.string()
@@ -87,7 +87,7 @@ void copy_one_file(int folder, const fs::path& entry, int into, fs::path target,
     struct stat status;
     // Reached first and opened for reading only once found to be a file in a share.
     const unique_fd reached(
-        ::openat(folder, split_entry(entry.string()).name.c_str(), O_PATH | O_CLOEXEC));
+        ::openat(folder, entry_name(entry.string()).c_str(), O_PATH | O_CLOEXEC));
     unique_fd from;
     if (reached.valid()) {
         from = open_shared_file(reached, shares, status, failure);
@@ -116,8 +116,8 @@ void copy_one_file(int folder, const fs::path& entry, int into, fs::path target,
 bool open_both(const fs::path& entry, const fs::path& target, share_check& shares,
                unique_fd& folder, unique_fd& into, entry_copy_result& result) {
     std::error_code failure;
-    folder = open_parent_in_share(split_entry(entry.string()), shares, failure);
-    if (folder.valid()) into = open_parent_in_share(split_entry(target.string()), shares, failure);
+    folder = open_parent_in_share(entry.string(), shares, failure);
+    if (folder.valid()) into = open_parent_in_share(target.string(), shares, failure);
     if (failure == std::errc::permission_denied) {
         result.refused = true;
     } else if (failure) {
@@ -131,7 +131,7 @@ void copy_entry(const std::string& source, const std::string& destination, const
                 durability durable, share_check& shares, entry_copy_result& result,
                 free_name_memory& free_names) {
     const std::optional<fs::path> entry = entry_of(source, name);
-    if (!entry || !is_plain_name(split_entry(entry->string()).name))
+    if (!entry || !is_plain_name(entry_name(entry->string())))
         return refuse_source(join(source, name), result);
     if (!fs::exists(*entry)) return;
     if (!shares.holds(entry->string())) return refuse_source(*entry, result);
@@ -147,7 +147,7 @@ void copy_entry(const std::string& source, const std::string& destination, const
 void copy_entry_at(int folder, const fs::path& entry, int into, const fs::path& target,
                    durability durable, share_check& shares, entry_copy_result& result,
                    copied_entries* noted, free_name_memory* free_names) {
-    const std::string name = split_entry(entry.string()).name;
+    const std::string name = entry_name(entry.string());
     struct stat status, itself;
     if (::fstatat(folder, name.c_str(), &status, 0) != 0) {
         // Gone since the look, or a link that leads nowhere: nothing to copy. Any other error

@@ -128,14 +128,14 @@ file_copy_result copy_open_file(int from, mode_t source_mode, int into,
                                 const boost::filesystem::path& target, target_name naming,
                                 durability durable) {
     file_copy_result result{{}, target};
-    if (is_taken_in(into, split_entry(target.string()).name)) {
+    if (is_taken_in(into, entry_name(target.string()))) {
         if (naming == target_name::exact) {
             result.failure = std::make_error_code(std::errc::file_exists);
             return result;
         }
         result.target = free_path_in(into, target, false);
     }
-    temporary_file made = create_temporary_file_at(into, split_entry(result.target.string()).name,
+    temporary_file made = create_temporary_file_at(into, entry_name(result.target.string()),
                                                    copy_mode(source_mode), result.failure);
     if (result.failure) return result;
     result.failure = fill(from, made.fd, durable);

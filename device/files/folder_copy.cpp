@@ -127,7 +127,7 @@ bool tree_copier::copy_top(int source, const fs::path& source_path, int into,
         return false;
     }
     std::error_code naming;
-    const std::string hidden = temporary_name(split_entry(destination.string()).name, naming);
+    const std::string hidden = temporary_name(entry_name(destination.string()), naming);
     if (naming) {
         LOG(error) << "Cannot copy " << source_path << ": " << naming.message();
         ++failed_;
@@ -151,7 +151,7 @@ bool tree_copier::copy_top(int source, const fs::path& source_path, int into,
 bool tree_copier::give_name(int into, const std::string& hidden, const fs::path& wanted,
                             fs::path& destination) {
     for (;;) {
-        const std::string name = split_entry(destination.string()).name;
+        const std::string name = entry_name(destination.string());
         const std::error_code failure =
             rename_no_replace_at(place_in{into, hidden.c_str()}, place_in{into, name.c_str()});
         if (!failure) return true;
@@ -306,7 +306,7 @@ bool tree_copier::copy_subfolder(unique_fd source, const fs::path& entry, int in
         return true;
     }
     LOG(trace) << "newPath can be " << target;
-    return copy_into(source.get(), entry, into, split_entry(target.string()).name, target);
+    return copy_into(source.get(), entry, into, entry_name(target.string()), target);
 }
 
 bool tree_copier::copy_file(const unique_fd& source, const struct stat& status,

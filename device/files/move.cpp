@@ -30,7 +30,7 @@ enum class step { done, failed, stop };
 // Gives what stayed of a folder being removed its name back, or the first free variant of it.
 void put_back(int folder, const std::string& hidden, const fs::path& entry) {
     for (;;) {
-        const std::string name = split_entry(free_path_in(folder, entry, false).string()).name;
+        const std::string name = entry_name(free_path_in(folder, entry, false).string());
         const std::error_code failure =
             rename_no_replace_at(place_in{folder, hidden.c_str()}, place_in{folder, name.c_str()});
         if (!failure) return;
@@ -47,7 +47,7 @@ void put_back(int folder, const std::string& hidden, const fs::path& entry) {
 // over again: the next operation in that folder removes it. What stays for being new or changed
 // gets its name back.
 std::error_code remove_source(int folder, const fs::path& entry, const copied_entries& noted) {
-    const std::string name = split_entry(entry.string()).name;
+    const std::string name = entry_name(entry.string());
     struct stat status;
     if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISDIR(status.st_mode)) {
@@ -97,7 +97,7 @@ bool move_by_copy(int folder, const fs::path& entry, int into, const fs::path& t
 std::error_code rename_to_free_name(int folder, const std::string& name, int into,
                                     const fs::path& wanted) {
     for (;;) {
-        const std::string target = split_entry(free_path_in(into, wanted, false).string()).name;
+        const std::string target = entry_name(free_path_in(into, wanted, false).string());
         const std::error_code failure =
             rename_no_replace_at(place_in{folder, name.c_str()}, place_in{into, target.c_str()});
         if (failure != std::errc::file_exists) return failure;
@@ -109,15 +109,14 @@ std::error_code rename_to_free_name(int folder, const std::string& name, int int
 // free name is looked for in the opened target folder; between volumes, copies and removes from
 // the same two folders.
 step carry(const fs::path& entry, const fs::path& wanted, share_check& shares) {
-    const folder_and_name from = split_entry(entry.string());
-    const folder_and_name to = split_entry(wanted.string());
     std::error_code failure;
-    const unique_fd from_folder = open_parent_in_share(from, shares, failure);
+    const unique_fd from_folder = open_parent_in_share(entry.string(), shares, failure);
     unique_fd to_folder;
-    if (from_folder.valid()) to_folder = open_parent_in_share(to, shares, failure);
+    if (from_folder.valid()) to_folder = open_parent_in_share(wanted.string(), shares, failure);
     if (to_folder.valid()) {
         try {
-            failure = rename_to_free_name(from_folder.get(), from.name, to_folder.get(), wanted);
+            failure = rename_to_free_name(from_folder.get(), entry_name(entry.string()),
+                                          to_folder.get(), wanted);
         } catch (const fs::filesystem_error& looking) {
             failure.assign(looking.code().value(), std::generic_category());
         }

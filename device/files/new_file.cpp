@@ -31,8 +31,7 @@ namespace {
 
 // A plain name in a folder: the only target made relative to an open folder.
 bool is_plain_target(const boost::filesystem::path& wanted, std::error_code& failure) {
-    if (!holds_nul(wanted.native()) && is_plain_name(split_entry(wanted.string()).name))
-        return true;
+    if (!holds_nul(wanted.native()) && is_plain_name(entry_name(wanted.string()))) return true;
     failure = std::make_error_code(std::errc::invalid_argument);
     return false;
 }
@@ -46,7 +45,7 @@ new_file create_at(int folder, const boost::filesystem::path& wanted, bool first
         // Looked up in the folder the file is made in: through the path, a folder swapped for a
         // link would show the name free again and again while it is taken here.
         if (first_free) made.path = free_path_in(folder, wanted, false);
-        const std::string name = split_entry(made.path.string()).name;
+        const std::string name = entry_name(made.path.string());
         made.fd = unique_fd(::openat(folder, name.c_str(),
                                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
         failure =
@@ -60,7 +59,7 @@ new_file create_at(int folder, const boost::filesystem::path& wanted, bool first
 new_file create_file_in_share(const boost::filesystem::path& wanted, bool first_free, mode_t mode,
                               share_check& shares, std::error_code& failure) {
     if (!is_plain_target(wanted, failure)) return {wanted, {}, {}};
-    unique_fd folder = open_parent_in_share(split_entry(wanted.string()), shares, failure);
+    unique_fd folder = open_parent_in_share(wanted.string(), shares, failure);
     if (!folder.valid()) return {wanted, {}, {}};
     new_file made = create_at(folder.get(), wanted, first_free, mode, failure);
     made.folder = std::move(folder);
@@ -108,7 +107,7 @@ std::error_code name_temporary_file_at(int folder, const std::string& temporary,
                                        const boost::filesystem::path& wanted,
                                        boost::filesystem::path& target, bool first_free) {
     for (;;) {
-        const std::string name = split_entry(target.string()).name;
+        const std::string name = entry_name(target.string());
         const std::error_code failure = rename_file_into_place_at(
             place_in{folder, temporary.c_str()}, place_in{folder, name.c_str()});
         if (failure != std::errc::file_exists || !first_free) return failure;

@@ -42,9 +42,8 @@ bool create_new_folder_at(int folder, const std::string& name, std::error_code& 
 
 bool create_new_folder_in_share(const fs::path& path, share_check& shares,
                                 std::error_code& failure) {
-    const folder_and_name place = split_entry(path.string());
-    const unique_fd folder = open_parent_in_share(place, shares, failure);
-    return folder.valid() && create_new_folder_at(folder.get(), place.name, failure);
+    const unique_fd folder = open_parent_in_share(path.string(), shares, failure);
+    return folder.valid() && create_new_folder_at(folder.get(), entry_name(path.string()), failure);
 }
 
 fs::path create_missing_folders_in_share(const fs::path& path, share_check& shares,

@@ -22,11 +22,10 @@ bool is_there(const fs::path& entry) { return fs::exists(fs::symlink_status(entr
 // works from that folder down and never through a link, so a folder swapped for a link after the
 // share test carries it nowhere else.
 bool remove_entry(const fs::path& entry, share_check& shares) {
-    const folder_and_name place = split_entry(entry.string());
     std::error_code failure;
-    const unique_fd folder = open_parent_in_share(place, shares, failure);
+    const unique_fd folder = open_parent_in_share(entry.string(), shares, failure);
     if (!folder.valid()) return false;
-    failure = remove_entry_at(folder.get(), place.name);
+    failure = remove_entry_at(folder.get(), entry_name(entry.string()));
     if (failure) LOG(error) << "Cannot remove " << entry << ": " << failure.message();
     return !failure;
 }

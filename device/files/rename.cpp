@@ -33,10 +33,9 @@ bool rename_file(const std::string& old_path, const std::string& new_name) {
     // The rename works in the folder as it was opened and found in a share, so that a folder on
     // the way swapped for a link since the tests below cannot carry it out of the shares. What a
     // rename killed on the way left there goes first, also when this one then finds nothing to do.
-    const folder_and_name old_place = split_entry(old_path);
     std::error_code failure;
-    const unique_fd folder = open_parent_in_share(old_place, shares, failure);
-    if (folder.valid()) remove_stale_temporaries(folder.get(), old_place.folder);
+    const unique_fd folder = open_parent_in_share(old_path, shares, failure);
+    if (folder.valid()) remove_stale_temporaries(folder.get(), parent_of(old_path));
     if (!fs::exists(old_path)) {
         LOG(error) << "old path doesn't exist";
         return false;
@@ -54,7 +53,8 @@ bool rename_file(const std::string& old_path, const std::string& new_name) {
         return false;
     }
     // Something may take the new name after the look above; the rename then fails, never replaces.
-    return !rename_no_replace_at(place_in{folder.get(), old_place.name.c_str()},
+    const std::string old_name = entry_name(old_path);
+    return !rename_no_replace_at(place_in{folder.get(), old_name.c_str()},
                                  place_in{folder.get(), new_name.c_str()});
 }
 

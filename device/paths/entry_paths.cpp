@@ -19,6 +19,12 @@ bool lies_below_its_folder(const std::string& name) {
     return depth > 0;
 }
 
+// A lone "/" stays: it names the root.
+std::string_view without_final_slashes(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    return path;
+}
+
 }  // namespace
 
 fs::path join(const fs::path& folder, const std::string& name) {
@@ -33,12 +39,17 @@ std::optional<fs::path> entry_of(const std::string& folder, const std::string& n
     return join(folder, name);
 }
 
-folder_and_name split_entry(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return {".", path};
-    if (path == "/") return {"/", ""};
-    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+std::string entry_name(std::string_view path) {
+    const std::string_view whole = without_final_slashes(path);
+    if (whole == "/") return {};
+    return std::string(whole.substr(whole.rfind('/') + 1));
+}
+
+std::string parent_of(std::string_view path) {
+    const std::string_view whole = without_final_slashes(path);
+    const auto slash = whole.rfind('/');
+    if (slash == std::string_view::npos) return ".";
+    return std::string(slash == 0 ? "/" : whole.substr(0, slash));
 }
 
 bool is_plain_name(const std::string& name) {

@@ -1,9 +1,11 @@
 #pragma once
-// How the file operations turn a request's folder and entry name into the entry's path.
+// How the file operations turn a request's folder and entry name into the entry's path, and a
+// path back into the folder that holds its entry and the entry's name.
 
 #include <boost/filesystem/path.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace HVS {
 
@@ -19,15 +21,15 @@ boost::filesystem::path join(const boost::filesystem::path& folder, const std::s
 /// name outside the shares.
 std::optional<boost::filesystem::path> entry_of(const std::string& folder, const std::string& name);
 
-/// The folder that holds the entry that `path` names, and the entry's name in it: "/v/s/a" gives
-/// "/v/s" and "a", "/a" gives "/" and "a", "a" gives "." and "a". Final "/" are dropped first.
-/// The name may be "", "." or "..", when the path ends in a folder of its own rather than an
-/// entry: callers that act on the entry refuse that. Pure text.
-struct folder_and_name {
-    std::string folder;
-    std::string name;
-};
-folder_and_name split_entry(std::string path);
+/// The name of the entry that `path` names, in the folder that holds it: "/v/s/a" gives "a", and
+/// so does "a". Final "/" are dropped first. The name is "", "." or ".." when the path ends in a
+/// folder of its own rather than an entry ("/", "/v/s/.."): callers that act on the entry refuse
+/// that. Pure text.
+std::string entry_name(std::string_view path);
+
+/// The folder that holds the entry that `path` names: "/v/s/a" gives "/v/s", "/a" gives "/", "a"
+/// gives ".". Final "/" are dropped first; "/" is its own folder. Pure text.
+std::string parent_of(std::string_view path);
 
 /// True when `name` is one plain entry name: not empty, not "." or "..", and holding neither a
 /// "/" nor a NUL byte. A rename takes only such a name, so that it never moves an entry elsewhere.

@@ -49,13 +49,13 @@ unique_fd open_shared_folder(const std::string& folder, share_check& shares,
     return fd;
 }
 
-unique_fd open_parent_in_share(const folder_and_name& place, share_check& shares,
+unique_fd open_parent_in_share(const std::string& path, share_check& shares,
                                std::error_code& failure) {
-    if (!is_plain_name(place.name)) {
+    if (!is_plain_name(entry_name(path))) {
         failure = std::make_error_code(std::errc::invalid_argument);
         return {};
     }
-    return open_shared_folder(place.folder, shares, failure);
+    return open_shared_folder(parent_of(path), shares, failure);
 }
 
 unique_fd open_shared_file(const unique_fd& reached, share_check& shares, struct stat& status,
@@ -103,11 +103,11 @@ int examine_in_share(const std::string& path, share_check& shares, struct stat& 
     if (const unique_fd folder = open_shared_folder(path, shares, failure); folder.valid()) {
         return ::fstat(folder.get(), &status) == 0 ? 0 : errno;
     }
-    const folder_and_name entry = split_entry(path);
-    if (failure != std::errc::not_a_directory || !is_plain_name(entry.name)) return told(failure);
-    const unique_fd folder = open_parent_in_share(entry, shares, failure);
+    const std::string name = entry_name(path);
+    if (failure != std::errc::not_a_directory || !is_plain_name(name)) return told(failure);
+    const unique_fd folder = open_parent_in_share(path, shares, failure);
     if (!folder.valid()) return told(failure);
-    return examine_shared_entry(folder.get(), entry.name.c_str(), shares, status);
+    return examine_shared_entry(folder.get(), name.c_str(), shares, status);
 }
 
 std::optional<unique_fd> open_file_to_send(const std::string& path, share_check& shares,

@@ -13,7 +13,6 @@
 #include <system_error>
 
 #include "core/unique_fd.h"
-#include "device/paths/entry_paths.h"
 #include "device/shares/share_check.h"
 
 namespace HVS {
@@ -30,10 +29,10 @@ std::optional<std::string> opened_place(int fd);
 [[nodiscard]] unique_fd open_shared_folder(const std::string& folder, share_check& shares,
                                            std::error_code& failure);
 
-/// Opens the folder of `place` (a path as `split_entry` splits it) as `open_shared_folder` does,
-/// for acting on the entry `place.name` relative to it; only when that name is one plain name
+/// Opens the folder that holds the entry `path` names (`parent_of`) as `open_shared_folder` does,
+/// for acting on that entry (`entry_name`) relative to it; only when its name is one plain name
 /// (`is_plain_name`), else nothing with `failure` `invalid_argument`.
-[[nodiscard]] unique_fd open_parent_in_share(const folder_and_name& place, share_check& shares,
+[[nodiscard]] unique_fd open_parent_in_share(const std::string& path, share_check& shares,
                                              std::error_code& failure);
 
 /// Opens for reading the regular file that `reached` stands for, a descriptor opened with O_PATH

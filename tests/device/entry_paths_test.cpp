@@ -20,6 +20,31 @@ TEST(Join, PutsOneSeparatorBetweenFolderAndName) {
     }
 }
 
+TEST(ParentAndName, ComeFromTheLastElementOnceFinalSlashesAreDropped) {
+    const struct {
+        const char* path;
+        const char* folder;
+        const char* name;
+    } rows[] = {
+        {"/v/s/a", "/v/s", "a"},
+        {"/v/s/a/", "/v/s", "a"},
+        {"/v/s/a//", "/v/s", "a"},
+        {"/a", "/", "a"},
+        {"a", ".", "a"},
+        {"a/b", "a", "b"},
+        {"/", "/", ""},
+        {"//", "/", ""},
+        {"", ".", ""},
+        {"/v/s/..", "/v/s", ".."},
+        {"/v/.", "/v", "."},
+        {"/v//a", "/v/", "a"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(HVS::parent_of(row.path), row.folder) << row.path;
+        EXPECT_EQ(HVS::entry_name(row.path), row.name) << row.path;
+    }
+}
+
 TEST(EntryName, IsRefusedWhenItComesOutAtOrAboveItsFolder) {
     using namespace std::string_literals;
     const struct {
