@@ -1,7 +1,6 @@
 #include "CmdHandlers/upload_targets.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <boost/filesystem/operations.hpp>
 #include <cerrno>
@@ -50,19 +49,17 @@ bool recuresive_create_directory(const fs::path& path, HVS::share_check& shares)
 
 int upload_targets::opened_folder(const std::string& folder, std::error_code& failure) {
     // A folder removed since it was opened would take no file: it is opened anew.
-    struct stat status;
-    if (kept.valid() && folder == kept_text && ::fstat(kept.get(), &status) == 0 &&
-        status.st_nlink > 0) {
+    if (kept.valid() && folder == kept_text && HVS::still_there(kept.get())) {
         failure.clear();
         return kept.get();
     }
     kept = HVS::open_shared_folder(folder, shares, failure);
     kept_text = kept.valid() ? folder : std::string();
+    if (!kept.valid()) return -1;
     // Once per folder and upload, however its targets alternate between folders.
-    if (kept.valid() && ::fstat(kept.get(), &status) == 0 &&
-        swept.emplace(status.st_dev, status.st_ino).second) {
+    const std::optional<HVS::folder_identity> identity = HVS::still_there(kept.get());
+    if (identity && swept.insert(*identity).second)
         HVS::remove_stale_temporaries(kept.get(), folder);
-    }
     return kept.get();
 }
 

@@ -21,15 +21,13 @@
 // first time an upload opens a folder it removes the temporaries there that a killed process
 // left (`HVS::remove_stale_temporaries`), so that they neither fill the volume nor pile up.
 
-#include <sys/types.h>
-
 #include <optional>
 #include <set>
 #include <string>
-#include <utility>
 
 #include "device/files/new_file.h"
 #include "device/shares/share_check.h"
+#include "device/shares/shared_folder.h"
 
 /// Creates every missing folder along `path`, in order, each only when the share test of `shares`
 /// accepts it, and each in its parent as that was opened and found in a share; anything already
@@ -79,7 +77,7 @@ class upload_targets {
     HVS::share_check shares;
     std::string kept_text;  // the folder text that `kept` was opened for
     HVS::unique_fd kept;
-    std::set<std::pair<dev_t, ino_t>> swept;  // the folders cleared of stale temporaries
+    std::set<HVS::folder_identity> swept;  // the folders cleared of stale temporaries
 };
 
 /// Logs the last-modified time that a "fileinfo" part's text `info` gives for `file_path`, in

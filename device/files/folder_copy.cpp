@@ -31,8 +31,6 @@ namespace fs = boost::filesystem;
 namespace HVS {
 namespace {
 
-using folder_identity = std::pair<dev_t, ino_t>;
-
 std::optional<folder_identity> identity_of(int folder) {
     struct stat status;
     if (::fstat(folder, &status) != 0) return std::nullopt;

@@ -14,6 +14,12 @@
 
 namespace HVS {
 
+std::optional<folder_identity> still_there(int fd) {
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || status.st_nlink == 0) return std::nullopt;
+    return folder_identity{status.st_dev, status.st_ino};
+}
+
 std::optional<std::string> opened_place(int fd) {
     const std::string link = "/proc/self/fd/" + std::to_string(fd);
     std::string place(PATH_MAX, '\0');
@@ -22,8 +28,7 @@ std::optional<std::string> opened_place(int fd) {
         return std::nullopt;
     place.resize(static_cast<std::size_t>(length));
     // An entry removed since it was opened lies nowhere (the kernel's name for it is made up).
-    struct stat status;
-    if (::fstat(fd, &status) != 0 || status.st_nlink == 0) return std::nullopt;
+    if (!still_there(fd)) return std::nullopt;
     return place;
 }
 

@@ -7,15 +7,24 @@
 // system calls, each on one plain name) is not moved by a later swap.
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "core/unique_fd.h"
 #include "device/shares/share_check.h"
 
 namespace HVS {
+
+/// What tells an open folder from every other, whatever names lead to it: its volume and inode.
+using folder_identity = std::pair<dev_t, ino_t>;
+
+/// The identity of the open folder (or file) `fd` while it is still there; nothing once it has
+/// been removed, when it takes no new entry, or when it cannot be examined.
+std::optional<folder_identity> still_there(int fd);
 
 /// Where the open file or folder `fd` really lies, as the kernel names it; nothing when it
 /// cannot tell (no /proc) or the entry was removed meanwhile.
