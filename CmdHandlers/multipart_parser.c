@@ -136,30 +136,84 @@ static enum outcome part_data_start(multipart_parser* p, walk* w) {
     return AGAIN;
 }
 
-/* The first whole D in buf[from, len), D's only CR being its first byte, or NULL. The CRs are
- * found by memchr, which reads many bytes at a time and, in most bodies, stops rarely (once in
- * 256 bytes of random data). Where CRs stand close together, as in a body of CRs, every stop costs
- * a call: once 64 stops in a row have come less than 64 bytes apart on the average, memmem's skip
- * search, whose time does not grow with the CRs, takes the rest of the buffer. */
+/* Gives the rest of the buffer to memmem's skip search, whose time does not grow with the places
+ * tried, once 64 tries in a row have failed less than 64 bytes apart on the average: a body made
+ * to hold many near-delimiters then costs no more than any other. */
+typedef struct tries {
+    const unsigned char* window;
+    unsigned failed;
+} tries;
+
+enum { TRIES = 64, SPAN = 64 * 64 };
+
+static int too_dense(tries* t, const unsigned char* at) {
+    if (++t->failed < TRIES) return 0;
+    if ((size_t)(at - t->window) < SPAN) return 1;
+    t->failed = 0;
+    t->window = at;
+    return 0;
+}
+
+#if defined(__SSE2__) || defined(__ARM_NEON) || defined(__aarch64__)
+#define SIXTEEN_AT_ONCE 1
+typedef unsigned char bytes16 __attribute__((vector_size(16)));
+typedef signed char lanes16 __attribute__((vector_size(16))); /* each lane all ones or zero */
+
+static bytes16 load16(const unsigned char* at) {
+    bytes16 v;
+    memcpy(&v, at, sizeof v);
+    return v;
+}
+
+static bytes16 sixteen(unsigned char c) {
+    bytes16 v;
+    memset(&v, c, sizeof v);
+    return v;
+}
+
+static int any_set(lanes16 v) {
+    unsigned long long halves[2];
+    memcpy(halves, &v, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+#endif
+
+/* The first whole D in buf[from, len), D's only CR being its first byte, or NULL.
+ *
+ * Where the processor compares sixteen bytes at once, a place is tried only where it holds D's
+ * first byte and D's last byte stands D's length further on: in random bytes one place in 65,536,
+ * where a search for the CR alone stops once in 256 bytes and pays a call at every stop. Elsewhere
+ * memchr finds each CR, and D's LF is tested before the rest of D: after most CRs of a body comes
+ * another byte. */
 static const unsigned char* find_whole_delimiter(const unsigned char* buf, size_t from, size_t len,
                                                  const unsigned char* d, size_t d_len) {
-    enum { STOPS = 64, SPAN = 64 * 64 };
     if (len - from < d_len) return NULL;
     const unsigned char* at = buf + from;
     const unsigned char* const last = buf + len - d_len; /* the last place a whole D can begin */
-    const unsigned char* window = at;
-    unsigned stops = 0;
+    tries t = {at, 0};
+#ifdef SIXTEEN_AT_ONCE
+    const bytes16 first = sixteen(d[0]);
+    const bytes16 final = sixteen(d[d_len - 1]);
+    for (; (size_t)(last - at) >= 64; at += 64) {
+        /* Four blocks at once: most hold no place to try, and one test passes over all four. */
+        lanes16 hits[4];
+        for (unsigned b = 0; b < 4; b++)
+            hits[b] = (load16(at + 16 * b) == first) & (load16(at + 16 * b + d_len - 1) == final);
+        if (!any_set(hits[0] | hits[1] | hits[2] | hits[3])) continue;
+        for (unsigned k = 0; k < 64; k++) {
+            if (!hits[k / 16][k % 16]) continue;
+            if (memcmp(at + k + 1, d + 1, d_len - 2) == 0) return at + k;
+            if (too_dense(&t, at + k))
+                return memmem(at + k + 1, (size_t)(buf + len - at - k - 1), d, d_len);
+        }
+    }
+#endif
     while (at <= last) {
         const unsigned char* cr = memchr(at, CR, (size_t)(last - at) + 1);
         if (!cr) return NULL;
-        /* D's LF is tested here: after most CRs of a body comes another byte, and a call for each
-         * of them costs as much as the search. */
         if (cr[1] == d[1] && memcmp(cr + 2, d + 2, d_len - 2) == 0) return cr;
         at = cr + 1;
-        if (++stops < STOPS) continue;
-        if ((size_t)(at - window) < SPAN) return memmem(at, (size_t)(buf + len - at), d, d_len);
-        stops = 0;
-        window = at;
+        if (too_dense(&t, at)) return memmem(at, (size_t)(buf + len - at), d, d_len);
     }
     return NULL;
 }

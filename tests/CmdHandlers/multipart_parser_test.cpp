@@ -174,6 +174,13 @@ TEST(MultipartParser, FindsEveryDelimiterAfterTrickyBodiesWhereverTheBuffersEnd)
         // CRs so close together that the search for the next delimiter changes its method.
         bodies.push_back(std::string(200, '\r') + delimiter.substr(0, delimiter.size() - 1) +
                          std::string(100, '\r') + "x");
+        // Delimiters broken only next to their last byte, one after another, then a whole one
+        // cut short: each holds the first and the last byte where a delimiter would.
+        std::string near = delimiter;
+        near[near.size() - 2] = 'q';
+        std::string nears;
+        for (int i = 0; i < 80; ++i) nears += near;
+        bodies.push_back(nears + delimiter.substr(0, delimiter.size() - 1) + "x" + nears);
         for (std::size_t first = 0; first < bodies.size(); first += 4) {
             const std::vector<std::string> some(
                 bodies.begin() + first, bodies.begin() + std::min(first + 4, bodies.size()));
