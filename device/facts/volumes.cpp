@@ -7,8 +7,10 @@
 
 namespace HVS {
 
-bool get_usb_volumes(std::vector<USBVolume>& out) {
-    const auto df_entries = volumes::parse_df_entries(exec_ext_app("df 2>&1", true));
+namespace {
+
+// The volumes of the share tool's listing, with their sizes from `df_entries` when there are any.
+bool read_volumes(std::vector<USBVolume>& out, const std::vector<USBVolume>* df_entries) {
     out.clear();
     const std::string listing_text = exec_ext_app("nasctl_samba -list_shares", true);
     LOG(info) << "samba output  --------- \n" << listing_text;
@@ -29,7 +31,7 @@ bool get_usb_volumes(std::vector<USBVolume>& out) {
     for (const auto& line : listing.lines) {
         LOG(info) << "share_num:" << line.share_number;
         USBVolume volume = line.volume;
-        volumes::set_sizes(volume, df_entries, header);
+        if (df_entries) volumes::set_sizes(volume, *df_entries, header);
         LOG(info) << "1:" << volume.name << " " << volume.drive << " " << volume.fs_path
                   << " with sizes: " << volume.free << " : " << volume.capacity << "\n";
         out.push_back(std::move(volume));
@@ -39,5 +41,14 @@ bool get_usb_volumes(std::vector<USBVolume>& out) {
     }
     return !out.empty();
 }
+
+}  // namespace
+
+bool get_usb_volumes(std::vector<USBVolume>& out) {
+    const auto df_entries = volumes::parse_df_entries(exec_ext_app("df 2>&1", true));
+    return read_volumes(out, &df_entries);
+}
+
+bool get_usb_volume_places(std::vector<USBVolume>& out) { return read_volumes(out, nullptr); }
 
 }  // namespace HVS

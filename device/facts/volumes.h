@@ -21,6 +21,10 @@ namespace HVS {
 /// nothing between calls; safe on any thread. Failures are logged, nothing throws.
 bool get_usb_volumes(std::vector<USBVolume>& out);
 
+/// As `get_usb_volumes`, where the volumes lie without what they hold: "df" is not run, and every
+/// size is 0.
+bool get_usb_volume_places(std::vector<USBVolume>& out);
+
 namespace volumes {
 
 /// The overall sizes that head the share tool's listing.

@@ -8,7 +8,7 @@
 namespace HVS {
 
 const std::list<shares::share>& share_check::listed() {
-    if (!listed_) listed_ = shares::list_shares();
+    if (!listed_) listed_ = shares::list_share_places();
     return *listed_;
 }
 

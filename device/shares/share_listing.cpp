@@ -29,9 +29,10 @@ bool needs_users(const std::vector<share_line>& lines) {
     });
 }
 
-}  // namespace
+// What a listing reads besides the share tool's lines.
+enum class listing_depth { places, whole };
 
-std::list<share> list_shares() {
+std::list<share> listed_shares(listing_depth depth) {
     const std::string command =
         std::string(words::share_tool) + " " + std::string(words::share_list) + " ";
     LOG(debug) << "list_shares command: " << command;
@@ -44,11 +45,23 @@ std::list<share> list_shares() {
     if (lines.empty()) return shares;
     // One reading of the volumes and of the users serves every share line.
     std::vector<USBVolume> volumes;
-    HVS::get_usb_volumes(volumes);
-    const auto users = needs_users(lines) ? users::list_users() : std::vector<users::user>{};
+    if (depth == listing_depth::whole) {
+        HVS::get_usb_volumes(volumes);
+    } else {
+        HVS::get_usb_volume_places(volumes);
+    }
+    const auto users = depth == listing_depth::whole && needs_users(lines)
+                           ? users::list_users()
+                           : std::vector<users::user>{};
     for (const auto& line : lines) shares.push_back(share_of_line(line, volumes, users, owner));
     return shares;
 }
+
+}  // namespace
+
+std::list<share> list_shares() { return listed_shares(listing_depth::whole); }
+
+std::list<share> list_share_places() { return listed_shares(listing_depth::places); }
 
 share get_share(const std::string& name) {
     const auto shares = list_shares();

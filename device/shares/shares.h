@@ -17,6 +17,11 @@ namespace HVS::shares {
 /// `volume_id`, after an error record.
 std::list<share> list_shares();
 
+/// The shares as `list_shares` gives them, for deciding which share holds a path when no user is
+/// named: neither the volumes' sizes nor the shares' users count then, so "df" and the user tool
+/// are not run; every volume size is 0 and no share names its users.
+std::list<share> list_share_places();
+
 /// A copy of the first listed share named exactly `name` (letter case counts), else a share with
 /// every field empty. Costs a full listing.
 share get_share(const std::string& name);

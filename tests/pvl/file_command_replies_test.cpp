@@ -109,7 +109,7 @@ TEST_F(FileCommandReplies, ListFoldersInRequestOrderInUtcWithoutHiddenEntries) {
 TEST_F(FileCommandReplies, ListAFolderWithOneListingOfTheShares) {
     const std::string runs = router.path("runs");
     answer_listings_from_memory(router, runs);
-    HVS::shares::list_shares();
+    HVS::shares::list_share_places();
     const std::string one_listing = read_file(runs);
     ASSERT_FALSE(one_listing.empty());
     fs::remove(runs);
