@@ -34,6 +34,8 @@ std::error_code list_names_if(int folder, std::vector<std::string>& names,
         if (own >= 0) ::close(own);
         return failure;
     }
+    // The duplicate shares the folder's position, which an earlier listing left at the end.
+    ::rewinddir(listing.get());
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(listing.get());

@@ -1,0 +1,34 @@
+#include "device/files/folder_names.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <boost/filesystem.hpp>
+
+#include "core/unique_fd.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+namespace fs = boost::filesystem;
+
+std::vector<std::string> sorted_names(int folder) {
+    std::vector<std::string> names;
+    EXPECT_EQ(HVS::list_names(folder, names), std::error_code());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(FolderNames, ListsAFolderWholeEachTimeItsDescriptorIsListed) {
+    ScratchFolder scratch;
+    for (const char* name : {"a", "b", "c"}) write_file(scratch / name, "");
+    const HVS::unique_fd folder(open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder.valid());
+    const std::vector<std::string> all = {"a", "b", "c"};
+    EXPECT_EQ(sorted_names(folder.get()), all);
+    EXPECT_EQ(sorted_names(folder.get()), all);
+}
+
+}  // namespace
