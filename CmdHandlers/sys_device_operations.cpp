@@ -7,6 +7,7 @@
 #include "CmdHandlers/sys_operations.h"
 #include "CmdHandlers/token_creation.h"
 #include "CmdHandlers/token_folder.h"
+#include "CmdHandlers/token_store.h"
 #include "core/Log.h"
 #include "device/tools/run_tool.h"
 #include "device/users/local_access.h"
@@ -38,7 +39,11 @@ void init_local_session(Transaction& transaction, const command_arguments& argum
     if (session && !HVS::set_porvik_allow_origin()) {
         // Held as by every use of a session; the session goes even when the lock cannot be had.
         const auto lock = token_folder_lock::acquire();
-        Token::RemoveToken(*session);
+        if (lock) {
+            remove_session(lock->folder(), *session);
+        } else {
+            Token::RemoveToken(*session);
+        }
         transaction.setCode(CODE_FAILED);
         result = "failure";
         return;

@@ -12,10 +12,13 @@
 #include <cstdint>
 #include <string>
 
+#include "core/unique_fd.h"
+
 constexpr const char* timestamp_list_name = "token_entries";
 
-/// The file of the segment `name` in the system's shared-memory folder.
-inline std::string segment_file(const std::string& name) { return "/dev/shm/" + name; }
+/// The system's shared-memory folder, where each segment's file lies under the segment's name.
+/// Invalid, with errno set, when it cannot be opened.
+inline HVS::unique_fd open_segment_folder() { return HVS::unique_fd::open_read("/dev/shm"); }
 
 /// The name that the segment `name` is made under until it is whole.
 inline std::string unfinished_segment_name(const std::string& name) { return name + ".part"; }

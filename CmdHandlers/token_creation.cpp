@@ -3,7 +3,6 @@
 #include <qvagent/Token.h>
 #include <unistd.h>
 
-#include <boost/filesystem/operations.hpp>
 #include <cerrno>
 #include <random>
 #include <system_error>
@@ -13,6 +12,7 @@
 #include "CmdHandlers/token_names.h"
 #include "core/Log.h"
 #include "device/files/new_file.h"
+#include "device/files/rename_no_replace.h"
 
 namespace bip = boost::interprocess;
 
@@ -35,9 +35,18 @@ bool write_all(HVS::unique_fd& fd, const std::string& text) {
 }
 
 // A session without its list could never be validated: a failed creation takes its file away.
-void remove_quietly(const boost::filesystem::path& path) {
-    boost::system::error_code ignored;
-    boost::filesystem::remove(path, ignored);
+void remove_unfinished(int folder, const std::string& name) {
+    if (const std::error_code failure = HVS::remove_new_file(folder, name))
+        LOG(error) << "Cannot remove the token file of a failed session: " << failure.message();
+}
+
+// A segment is opened by its name, so it is named into place by its file's name in the system's
+// shared-memory folder.
+std::error_code name_segment(const std::string& from, const std::string& to) {
+    const HVS::unique_fd folder = open_segment_folder();
+    if (!folder.valid()) return {errno, std::generic_category()};
+    return HVS::rename_file_into_place_at(HVS::place_in{folder.get(), from.c_str()},
+                                          HVS::place_in{folder.get(), to.c_str()});
 }
 
 unsigned draw_prefix() {
@@ -56,9 +65,8 @@ bool create_timestamp_list(const std::string& name) {
                                           nullptr, mode);
         memory.construct<timestamp_list>(timestamp_list_name)(memory.get_segment_manager())
             ->reserve(timestamp_list_room);
-        if (::rename(segment_file(unfinished).c_str(), segment_file(name).c_str()) != 0) {
-            throw std::system_error(errno, std::generic_category(), "cannot rename it into place");
-        }
+        if (const std::error_code failure = name_segment(unfinished, name))
+            throw std::system_error(failure, "cannot rename it into place");
         LOG(debug) << "created vector for tokens with name " << name;
         return true;
     } catch (const std::exception& failure) {
@@ -83,22 +91,24 @@ std::optional<boost::filesystem::path> create_session(const std::string& user,
 
     const std::string segment =
         std::to_string(draw_prefix()) + "_" + std::to_string(get_local_timestamp());
-    const auto path = token_folder() / (segment + "_0");
+    const std::string name = segment + "_0";
+    const auto path = token_folder() / name;
     LOG(debug) << "filename for token is " << path;
     std::error_code failure;
-    HVS::unique_fd fd = HVS::create_new_file(path, 0600, failure);
-    if (!fd.valid()) {
+    HVS::new_file made =
+        HVS::create_file_in_opened_folder(lock->folder(), name, false, 0600, failure);
+    if (!made.fd.valid()) {
         LOG(error) << "Cannot open file for token";
         return std::nullopt;
     }
-    if (!write_all(fd, token + "\n" + user + "\n")) {
+    if (!write_all(made.fd, token + "\n" + user + "\n")) {
         LOG(error) << "Cannot write file for token";
-        remove_quietly(path);
+        remove_unfinished(lock->folder(), name);
         return std::nullopt;
     }
     LOG(debug) << "Trying ot create vector for tokens..." << segment;
     if (!create_timestamp_list(segment)) {
-        remove_quietly(path);
+        remove_unfinished(lock->folder(), name);
         return std::nullopt;
     }
     return path;

@@ -1,9 +1,6 @@
 #include "CmdHandlers/token_folder.h"
 
-#include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <boost/filesystem/operations.hpp>
 #include <cerrno>
@@ -11,59 +8,38 @@
 #include "CmdHandlers/token_leftovers.h"
 #include "core/Log.h"
 #include "core/device_paths.h"
-
-namespace {
-
-// A token file holds its token in plain text: a folder that someone else controls could hand us
-// their files as sessions or read ours.
-const char* refusal(const struct stat& folder) {
-    if (folder.st_uid != geteuid()) return "it belongs to another user";
-    if ((folder.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "others may write it";
-    return nullptr;
-}
-
-HVS::unique_fd open_folder(const boost::filesystem::path& path) {
-    return HVS::unique_fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-}
-
-}  // namespace
+#include "device/files/private_folder.h"
 
 boost::filesystem::path token_folder() { return device_path(fixed_path::token_folder); }
 
+// A token file holds its token in plain text: a folder that someone else controls could hand us
+// their files as sessions or read ours.
 std::optional<token_folder_lock> token_folder_lock::acquire() {
     const auto path = token_folder();
-    HVS::unique_fd folder = open_folder(path);
-    if (!folder.valid()) {
-        if (errno == ELOOP) {
-            LOG(error) << "Token folder refused: it is a link " << path;
-        } else {
-            LOG(error) << "Cannot find directory with timestamps";
-        }
+    HVS::private_folder folder = HVS::open_private_folder(path);
+    if (folder.refusal) {
+        LOG(error) << "Token folder refused: " << folder.refusal << " " << path;
         return std::nullopt;
     }
-    struct stat status {};
-    if (fstat(folder.get(), &status) != 0) {
+    if (!folder.fd.valid()) {
         LOG(error) << "Cannot find directory with timestamps";
         return std::nullopt;
     }
-    if (const char* reason = refusal(status)) {
-        LOG(error) << "Token folder refused: " << reason << " " << path;
-        return std::nullopt;
-    }
-    while (flock(folder.get(), LOCK_EX) != 0) {
+    while (flock(folder.fd.get(), LOCK_EX) != 0) {
         if (errno != EINTR) {
             LOG(error) << "Cannot lock the token folder " << path;
             return std::nullopt;
         }
     }
-    remove_unfinished_sessions(folder.get());
-    return token_folder_lock(std::move(folder));
+    remove_unfinished_sessions(folder.fd.get());
+    return token_folder_lock(std::move(folder.fd));
 }
 
 void create_token_folder() {
     const auto path = token_folder();
-    if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return;
-    throw boost::filesystem::filesystem_error(
-        "Cannot create the token folder", path,
-        boost::system::error_code(errno, boost::system::system_category()));
+    if (const std::error_code failure = HVS::make_private_folder(path)) {
+        throw boost::filesystem::filesystem_error(
+            "Cannot create the token folder", path,
+            boost::system::error_code(failure.value(), boost::system::system_category()));
+    }
 }

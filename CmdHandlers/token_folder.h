@@ -20,6 +20,10 @@ class token_folder_lock {
     /// writable by others than its owner (each refusal has an error record).
     static std::optional<token_folder_lock> acquire();
 
+    /// The token folder as it was opened and checked, for reaching its files by their names: open
+    /// while the lock lives.
+    int folder() const { return folder_.get(); }
+
   private:
     explicit token_folder_lock(HVS::unique_fd folder) : folder_(std::move(folder)) {}
     HVS::unique_fd folder_;  // closing it releases the lock

@@ -1,10 +1,5 @@
 #include "CmdHandlers/token_leftovers.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -13,6 +8,7 @@
 #include "CmdHandlers/token_names.h"
 #include "core/Log.h"
 #include "device/files/folder_names.h"
+#include "device/files/new_file.h"
 
 namespace {
 
@@ -32,33 +28,27 @@ std::vector<std::string> token_file_names(int fd) {
     return names;
 }
 
-// Anything there but a name that is surely free counts as there.
-bool is_there(const std::string& file) {
-    struct stat status {};
-    return ::lstat(file.c_str(), &status) == 0 || errno != ENOENT;
-}
-
-// A creation makes only plain files; anything else under a token file's name is left alone.
-bool is_plain_file_at(int folder, const std::string& name) {
-    struct stat status {};
-    return ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-           S_ISREG(status.st_mode);
-}
-
 }  // namespace
 
 void remove_unfinished_sessions(int folder) {
-    for (const std::string& name : token_file_names(folder)) {
+    const std::vector<std::string> names = token_file_names(folder);
+    if (names.empty()) return;
+    // Not open, it shows every segment there, and nothing is removed.
+    const HVS::unique_fd segments = open_segment_folder();
+    for (const std::string& name : names) {
         const std::string segment = session_segment_name(name);
-        if (is_there(segment_file(segment))) continue;
-        const std::string unfinished = segment_file(unfinished_segment_name(segment));
-        if (::unlink(unfinished.c_str()) != 0 && errno != ENOENT) {
+        // Anything there but a name that is surely free counts as there.
+        if (HVS::is_taken_at(segments.get(), segment)) continue;
+        const std::error_code unfinished =
+            HVS::remove_new_file(segments.get(), unfinished_segment_name(segment));
+        if (unfinished && unfinished != std::errc::no_such_file_or_directory)
             LOG(error) << "Cannot remove the unfinished segment of the session " << segment;
-        }
-        if (!is_plain_file_at(folder, name)) continue;
-        if (::unlinkat(folder, name.c_str(), 0) == 0) {
+        // A creation makes only plain files; anything else under a token file's name is left.
+        if (!HVS::is_plain_file_at(folder, name)) continue;
+        const std::error_code failure = HVS::remove_new_file(folder, name);
+        if (!failure) {
             LOG(info) << "Removed the unfinished session " << segment;
-        } else if (errno != ENOENT) {
+        } else if (failure != std::errc::no_such_file_or_directory) {
             LOG(error) << "Cannot remove the token file of the unfinished session " << segment;
         }
     }

@@ -2,13 +2,15 @@
 #include <openssl/evp.h>
 #include <qvagent/Token.h>
 
-#include <boost/filesystem/operations.hpp>
 #include <optional>
+#include <vector>
 
 #include "CmdHandlers/token_folder.h"
 #include "CmdHandlers/token_names.h"
+#include "CmdHandlers/token_store.h"
 #include "core/Log.h"
 #include "core/crypto_library.h"
+#include "device/files/folder_names.h"
 
 namespace {
 
@@ -57,9 +59,10 @@ bool proves(Token& session, const request& r, bool tell_lengths) {
     return same_hash(expected, r.hash);
 }
 
-std::optional<std::string> accept_newer(const boost::filesystem::path& entry, const request& r) {
+std::optional<std::string> accept_newer(int folder, const boost::filesystem::path& entry,
+                                        const request& r) {
     LOG(debug) << "generating hash...";
-    Token session(entry);
+    Token session = open_session(folder, entry);
     if (!proves(session, r, true)) return std::nullopt;
     LOG(trace) << "Before adding timestamp to list";
     session.add_timestamp_to_list(r.ts);
@@ -71,26 +74,27 @@ std::optional<std::string> accept_newer(const boost::filesystem::path& entry, co
     return session.get_user();
 }
 
-std::optional<std::string> accept_older(const boost::filesystem::path& entry, std::uint64_t last,
-                                        const request& r) {
+std::optional<std::string> accept_older(int folder, const boost::filesystem::path& entry,
+                                        std::uint64_t last, const request& r) {
     LOG(debug) << "timestamps are bad..." << last << " - " << r.ts;
     if (last - r.ts >= replay_window) return std::nullopt;
-    Token session(entry);
+    Token session = open_session(folder, entry);
     if (!proves(session, r, false)) return std::nullopt;
     session.add_timestamp_to_list(r.ts);
     return session.get_user();
 }
 
-std::optional<std::string> try_entry(const boost::filesystem::path& entry, std::uint64_t now,
-                                     const request& r) {
+// `entry` is the token file's path, reached by its name in the open token folder `folder`.
+std::optional<std::string> try_entry(int folder, const boost::filesystem::path& entry,
+                                     std::uint64_t now, const request& r) {
     const std::uint64_t created = get_creating_timestamp(entry);
     if (now - created > session_lifetime) {
         LOG(debug) << "token is expired. Current time is " << now << " token is " << created;
-        Token::RemoveToken(entry);
+        remove_session(folder, entry);
         return std::nullopt;
     }
     const std::uint64_t last = get_last_timestamp(entry);
-    return last < r.ts ? accept_newer(entry, r) : accept_older(entry, last, r);
+    return last < r.ts ? accept_newer(folder, entry, r) : accept_older(folder, entry, last, r);
 }
 
 }  // namespace
@@ -107,15 +111,19 @@ std::string Token::ValidateToken(const std::string& hash, const std::string& tim
     if (!lock) return "";
     const std::uint64_t now = get_local_timestamp();
     try {
-        for (const auto& entry : boost::filesystem::directory_iterator(token_folder())) {
+        std::vector<std::string> names;
+        const std::error_code listing = HVS::list_names(lock->folder(), names);
+        for (const std::string& name : names) {
             // One broken session (its segment gone, its file unreadable) must not lock out the
             // users of the others: it is passed over.
             try {
-                if (auto user = try_entry(entry.path(), now, r)) return *user;
+                if (auto user = try_entry(lock->folder(), token_folder() / name, now, r))
+                    return *user;
             } catch (const std::exception& failure) {
                 LOG(debug) << "exception: " << failure.what();
             }
         }
+        if (listing) LOG(error) << "Cannot list the token folder: " << listing.message();
     } catch (const std::exception& failure) {
         LOG(debug) << "exception: " << failure.what();
     }

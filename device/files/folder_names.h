@@ -1,5 +1,5 @@
 #pragma once
-// The names in an open folder, read without following anything.
+// The names in an open folder and what stands under them, read without following anything.
 
 #include <functional>
 #include <string>
@@ -18,5 +18,14 @@ namespace HVS {
 /// whatever the size of the folder.
 [[nodiscard]] std::error_code list_names_if(int folder, std::vector<std::string>& names,
                                             const std::function<bool(const char*)>& wanted);
+
+/// Whether anything stands under `name` in the open folder `folder`, a dangling symbolic link
+/// too; true also when the name cannot be looked at for another reason than its absence. Safe on
+/// any thread.
+bool is_taken_at(int folder, const std::string& name);
+
+/// Whether a plain file stands under `name` in the open folder `folder`, looked at without
+/// following a link; false also when it cannot be looked at. Safe on any thread.
+bool is_plain_file_at(int folder, const std::string& name);
 
 }  // namespace HVS

@@ -25,6 +25,7 @@
 
 struct token_segment;
 struct timestamp_list;
+struct token_place;
 
 class Token {
   public:
@@ -77,6 +78,8 @@ class Token {
     std::string generate_hash(const std::string& timestamp_hex, const std::string& extra) const;
 
   private:
+    friend Token open_session(int folder, const boost::filesystem::path& path);
+    Token(const boost::filesystem::path& path, std::unique_ptr<token_place> place);
     std::string segment_name() const;
 
     std::uint64_t last_timestamp;
@@ -85,5 +88,6 @@ class Token {
     std::string user;
     std::string prefix;
     boost::filesystem::path file;
+    std::unique_ptr<token_place> place;  // the open folder where `file` is reached by its name
     std::unique_ptr<token_segment> segment;
 };

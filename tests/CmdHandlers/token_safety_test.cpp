@@ -79,16 +79,31 @@ TEST_F(TokenStore, AcceptsATimestampOnceAlsoWhenTheRenameFails) {
     EXPECT_EQ(Token::ValidateToken(sign("tok", "", "1a"), "1a", ""), "alice");
     EXPECT_TRUE(fs::exists(file));
     EXPECT_EQ(Token::ValidateToken(sign("tok", "", "1a"), "1a", ""), "");
-    // The record carries the text of the file system's own error for this rename.
-    std::string failure;
-    try {
-        fs::rename(file, blocker);
-    } catch (const fs::filesystem_error& error) {
-        failure = error.what();
-    }
-    ASSERT_FALSE(failure.empty());
-    EXPECT_EQ(records.count_exact("Cannot move token file: " + failure), 1) << records.text();
+    // The rename replaces nothing, and its record names both names.
+    EXPECT_EQ(records.count_exact("Cannot move token file " + name + " to " +
+                                  blocker.filename().string() + ": " +
+                                  std::make_error_code(std::errc::file_exists).message()),
+              1)
+        << records.text();
+    EXPECT_TRUE(fs::exists(blocker / "inside"));
     fs::remove_all(blocker);
+}
+
+TEST_F(TokenStore, KeepsTheNameOfASessionWhoseTimestampIsUnchanged) {
+    const auto file = plant(get_local_timestamp(), "tok", "alice", true, "1a");
+    const LogRecords records;
+    Token session(file);
+    ASSERT_EQ(session.get_secret(), "tok");
+    session.set_new_timestamp(0x1a);
+    EXPECT_EQ(session.get_file(), file);
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_FALSE(records.contains("Cannot move token file")) << records.text();
+    const std::string name = file.filename().string();
+    const auto moved = folder() / (name.substr(0, name.rfind('_')) + "_1b");
+    session.set_new_timestamp(0x1b);
+    EXPECT_EQ(session.get_file(), moved);
+    EXPECT_TRUE(fs::exists(moved));
+    EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(TokenStore, UnreadableTokenFileProvesNothing) {
@@ -160,10 +175,12 @@ class UntrustedFolder : public TokenSessions {
 };
 
 TEST_F(UntrustedFolder, ThatOthersMayWriteIsNotUsed) {
-    plant(get_local_timestamp(), "planted", "alice");
+    const auto planted = plant(get_local_timestamp(), "planted", "alice");
     fs::permissions(folder(), fs::owner_all | fs::others_write | fs::others_exe);
     expect_unused();
+    EXPECT_THROW(Token::RemoveToken(planted), fs::filesystem_error);
     EXPECT_EQ(entries().size(), 1u);
+    EXPECT_TRUE(segment_exists(planted));
 }
 
 TEST_F(UntrustedFolder, ThatBelongsToAnotherUserIsNotUsed) {
@@ -178,7 +195,11 @@ TEST_F(UntrustedFolder, ThatIsALinkIsNotUsed) {
     plant(get_local_timestamp(), "planted", "alice");
     fs::rename(folder(), root / "elsewhere");
     fs::create_symlink(root / "elsewhere", folder());
+    const LogRecords records;
     expect_unused();
+    EXPECT_EQ(
+        records.count_exact("Token folder refused: it is a link \"" + folder().string() + "\""), 2)
+        << records.text();
     EXPECT_EQ(std::distance(fs::directory_iterator(root / "elsewhere"), {}), 1);
     fs::remove(folder());
     fs::rename(root / "elsewhere", folder());
