@@ -1,4 +1,5 @@
 #include <qvagent/upload.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "CmdHandlers/file_read_ahead.h"
 #include "CmdHandlers/fs_downloader.h"
 #include "core/Log.h"
 
@@ -24,17 +26,42 @@ struct release {
     void operator()(char* buffer) const { std::free(buffer); }
 };
 
-}  // namespace
+// Hands each chunk to the writer. Once the writer has stopped it refuses every later piece, and
+// a slow sender's pieces can be a byte each: one record says it.
+class chunk_feed {
+  public:
+    explicit chunk_feed(const std::string& content_type) : writer(content_type, chunk_size) {}
 
-void upload_from_stdin(const std::string& content_type, int64_t length) {
-    LOG(debug) << "total bytes to read: " << length;
-    fs_downloader writer(content_type, chunk_size);
+    void operator()(const char* data, std::size_t size) {
+        if (writer.parse_data(data, static_cast<int32_t>(size)) != static_cast<int>(size) &&
+            !refused) {
+            LOG(error) << "parsed not all data! need to parse: " << size;
+            refused = true;
+        }
+    }
+
+  private:
+    fs_downloader writer;
+    bool refused = false;
+};
+
+bool input_is_a_file() {
+    struct stat input {};
+    return ::fstat(STDIN_FILENO, &input) == 0 && S_ISREG(input.st_mode);
+}
+
+// A file is read one chunk ahead while the chunk before is written.
+void upload_from_file(chunk_feed& feed, int64_t length) {
+    file_read_ahead input(STDIN_FILENO, length, chunk_size);
+    for (auto read = input.next(); read.size > 0; read = input.next()) feed(read.data, read.size);
+}
+
+// A pipe or a socket is read as it comes: a read on a thread of its own could not be stopped
+// while it waits for a sender.
+void upload_as_it_comes(chunk_feed& feed, int64_t length) {
     const std::unique_ptr<char, release> buffer(
         static_cast<char*>(std::aligned_alloc(page, chunk_size)));
     if (!buffer) throw std::bad_alloc();
-    // Once the writer has stopped it refuses every later piece, and a slow sender's pieces can
-    // be a byte each: one record says it.
-    bool refused = false;
     for (int64_t remaining = length; remaining > 0;) {
         const auto wanted = static_cast<std::size_t>(std::min<int64_t>(remaining, chunk_size));
         const ssize_t got = ::read(STDIN_FILENO, buffer.get(), wanted);
@@ -46,11 +73,19 @@ void upload_from_stdin(const std::string& content_type, int64_t length) {
                 LOG(debug) << "EOF reached!";
             return;
         }
-        if (writer.parse_data(buffer.get(), static_cast<int32_t>(got)) != static_cast<int>(got) &&
-            !refused) {
-            LOG(error) << "parsed not all data! need to parse: " << got;
-            refused = true;
-        }
+        feed(buffer.get(), static_cast<std::size_t>(got));
         remaining -= got;
+    }
+}
+
+}  // namespace
+
+void upload_from_stdin(const std::string& content_type, int64_t length) {
+    LOG(debug) << "total bytes to read: " << length;
+    chunk_feed feed(content_type);
+    if (input_is_a_file()) {
+        upload_from_file(feed, length);
+    } else {
+        upload_as_it_comes(feed, length);
     }
 }

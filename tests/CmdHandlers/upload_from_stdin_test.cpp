@@ -203,4 +203,15 @@ TEST_F(UploadFromStdin, LandsAStreamOfOneWholeChunkAndOneByte) {
     EXPECT_EQ(records.count_exact("parsed not all data! need to parse: 1"), 0);
 }
 
+// A file is read ahead while the chunk before is written: once the stream is refused, the chunks
+// that follow are still read up to the announced length, and none of them is written.
+TEST_F(UploadFromStdin, ReadsAFileToItsLengthAfterTheStreamWasRefused) {
+    const std::string body = "--not the boundary\r\n" + random_bytes(5 * 1024 * 1024, 9) +
+                             stream({path(music + "/"), file("a.txt", "content")});
+    upload_in_child(body + "EXTRA", content_type(), static_cast<int64_t>(body.size()));
+    EXPECT_TRUE(tree_contents(music).empty());
+    EXPECT_EQ(rest, "EXTRA");
+    EXPECT_EQ(records.count_exact("parsed not all data! need to parse: 2097152"), 1);
+}
+
 }  // namespace
