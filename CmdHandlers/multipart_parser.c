@@ -1,6 +1,7 @@
 #define _GNU_SOURCE /* memmem, memrchr */
 #include "CmdHandlers/multipart_parser.h"
 
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -154,66 +155,81 @@ static int too_dense(tries* t, const unsigned char* at) {
     return 0;
 }
 
-#if defined(__SSE2__) || defined(__ARM_NEON) || defined(__aarch64__)
-#define SIXTEEN_AT_ONCE 1
-typedef unsigned char bytes16 __attribute__((vector_size(16)));
-typedef signed char lanes16 __attribute__((vector_size(16))); /* each lane all ones or zero */
-
-static bytes16 load16(const unsigned char* at) {
-    bytes16 v;
-    memcpy(&v, at, sizeof v);
-    return v;
+/* The places of a block of 64 to try, bit k standing for the place at + k, tried in order: the
+ * first whole D among them, or memmem's answer for the rest of the buffer once the tries come
+ * too thick; both set `*settled`. */
+static const unsigned char* try_places(uint64_t places, const unsigned char* at,
+                                       const unsigned char* end, const unsigned char* d,
+                                       size_t d_len, tries* t, int* settled) {
+    for (; places != 0; places &= places - 1) {
+        const unsigned char* place = at + __builtin_ctzll(places);
+        *settled = 1;
+        if (memcmp(place + 1, d + 1, d_len - 2) == 0) return place;
+        if (too_dense(t, place)) return memmem(place + 1, (size_t)(end - place - 1), d, d_len);
+        *settled = 0;
+    }
+    return NULL;
 }
 
-static bytes16 sixteen(unsigned char c) {
-    bytes16 v;
-    memset(&v, c, sizeof v);
-    return v;
-}
+/* A place is tried only where it holds D's first byte and D's last byte stands D's length
+ * further on: in random bytes one place in 65,536, where a search for the CR alone stops once in
+ * 256 bytes and pays a call at every stop. The loop looks at blocks of 64 places while a whole
+ * block and D after it lie before `end`, and leaves `*from` at the first place it did not look
+ * at. */
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define AVX2_BLOCKS 1
 
-static int any_set(lanes16 v) {
-    unsigned long long halves[2];
-    memcpy(halves, &v, sizeof halves);
-    return (halves[0] | halves[1]) != 0;
+/* Thirty-two places at once, on processors that have AVX2. */
+__attribute__((target("avx2"))) static const unsigned char* search_blocks_32(
+    const unsigned char** from, const unsigned char* end, const unsigned char* d, size_t d_len,
+    tries* t, int* settled) {
+    const __m256i first = _mm256_set1_epi8((char)d[0]);
+    const __m256i final = _mm256_set1_epi8((char)d[d_len - 1]);
+    const unsigned char* at = *from;
+    *settled = 0;
+    for (; (size_t)(end - at) >= 64 + d_len; at += 64) {
+        const __m256i low = _mm256_and_si256(
+            _mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)at), first),
+            _mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)(at + d_len - 1)), final));
+        const __m256i high = _mm256_and_si256(
+            _mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)(at + 32)), first),
+            _mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)(at + 31 + d_len)), final));
+        const __m256i both = _mm256_or_si256(low, high);
+        if (_mm256_testz_si256(both, both)) continue;
+        const uint64_t places = (uint64_t)(uint32_t)_mm256_movemask_epi8(low) |
+                                (uint64_t)(uint32_t)_mm256_movemask_epi8(high) << 32;
+        const unsigned char* found = try_places(places, at, end, d, d_len, t, settled);
+        if (*settled) return found;
+    }
+    *from = at;
+    return NULL;
 }
 #endif
 
-/* The first whole D in buf[from, len), D's only CR being its first byte, or NULL.
- *
- * Where the processor compares sixteen bytes at once, a place is tried only where it holds D's
- * first byte and D's last byte stands D's length further on: in random bytes one place in 65,536,
- * where a search for the CR alone stops once in 256 bytes and pays a call at every stop. Elsewhere
- * memchr finds each CR, and D's LF is tested before the rest of D: after most CRs of a body comes
- * another byte. */
+/* The first whole D in buf[from, len), D's only CR being its first byte, or NULL. Blocks of
+ * places are looked at as above where the processor has AVX2; the rest, and every place on other
+ * processors, by memchr finding each CR, D's LF tested before the rest of D: after most CRs of a
+ * body comes another byte. */
 static const unsigned char* find_whole_delimiter(const unsigned char* buf, size_t from, size_t len,
                                                  const unsigned char* d, size_t d_len) {
     if (len - from < d_len) return NULL;
     const unsigned char* at = buf + from;
-    const unsigned char* const last = buf + len - d_len; /* the last place a whole D can begin */
+    const unsigned char* const end = buf + len;
+    const unsigned char* const last = end - d_len; /* the last place a whole D can begin */
     tries t = {at, 0};
-#ifdef SIXTEEN_AT_ONCE
-    const bytes16 first = sixteen(d[0]);
-    const bytes16 final = sixteen(d[d_len - 1]);
-    for (; (size_t)(last - at) >= 64; at += 64) {
-        /* Four blocks at once: most hold no place to try, and one test passes over all four. */
-        lanes16 hits[4];
-        for (unsigned b = 0; b < 4; b++)
-            hits[b] = (load16(at + 16 * b) == first) & (load16(at + 16 * b + d_len - 1) == final);
-        if (!any_set(hits[0] | hits[1] | hits[2] | hits[3])) continue;
-        for (unsigned k = 0; k < 64; k++) {
-            if (!hits[k / 16][k % 16]) continue;
-            if (memcmp(at + k + 1, d + 1, d_len - 2) == 0) return at + k;
-            if (too_dense(&t, at + k))
-                return memmem(at + k + 1, (size_t)(buf + len - at - k - 1), d, d_len);
-        }
-    }
+    int settled = 0;
+    const unsigned char* found = NULL;
+#ifdef AVX2_BLOCKS
+    if (__builtin_cpu_supports("avx2")) found = search_blocks_32(&at, end, d, d_len, &t, &settled);
 #endif
+    if (settled) return found;
     while (at <= last) {
         const unsigned char* cr = memchr(at, CR, (size_t)(last - at) + 1);
         if (!cr) return NULL;
         if (cr[1] == d[1] && memcmp(cr + 2, d + 2, d_len - 2) == 0) return cr;
         at = cr + 1;
-        if (too_dense(&t, at)) return memmem(at, (size_t)(buf + len - at), d, d_len);
+        if (too_dense(&t, at)) return memmem(at, (size_t)(end - at), d, d_len);
     }
     return NULL;
 }
