@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
+#include <system_error>
 
 #include "CmdHandlers/file_read_ahead.h"
 #include "CmdHandlers/fs_downloader.h"
@@ -50,12 +52,6 @@ bool input_is_a_file() {
     return ::fstat(STDIN_FILENO, &input) == 0 && S_ISREG(input.st_mode);
 }
 
-// A file is read one chunk ahead while the chunk before is written.
-void upload_from_file(chunk_feed& feed, int64_t length) {
-    file_read_ahead input(STDIN_FILENO, length, chunk_size);
-    for (auto read = input.next(); read.size > 0; read = input.next()) feed(read.data, read.size);
-}
-
 // A pipe or a socket is read as it comes: a read on a thread of its own could not be stopped
 // while it waits for a sender.
 void upload_as_it_comes(chunk_feed& feed, int64_t length) {
@@ -76,6 +72,20 @@ void upload_as_it_comes(chunk_feed& feed, int64_t length) {
         feed(buffer.get(), static_cast<std::size_t>(got));
         remaining -= got;
     }
+}
+
+// A file is read one chunk ahead while the chunk before is written; where no thread can be
+// started for it, as it comes.
+void upload_from_file(chunk_feed& feed, int64_t length) {
+    std::optional<file_read_ahead> input;
+    try {
+        input.emplace(STDIN_FILENO, length, chunk_size);
+    } catch (const std::system_error& failure) {
+        LOG(warning) << "Cannot read the upload ahead, reading it as it comes: " << failure.what();
+        upload_as_it_comes(feed, length);
+        return;
+    }
+    for (auto read = input->next(); read.size > 0; read = input->next()) feed(read.data, read.size);
 }
 
 }  // namespace
