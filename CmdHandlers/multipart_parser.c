@@ -155,6 +155,15 @@ static int too_dense(tries* t, const unsigned char* at) {
     return 0;
 }
 
+/* A place is tried only where it holds D's first byte and D's last byte stands D's length
+ * further on: in random bytes one place in 65,536, where a search for the CR alone stops once in
+ * 256 bytes and pays a call at every stop. The loop looks at blocks of 64 places while a whole
+ * block and D after it lie before `end`, and leaves `*from` at the first place it did not look
+ * at. */
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define AVX2_BLOCKS 1
+
 /* The places of a block of 64 to try, bit k standing for the place at + k, tried in order: the
  * first whole D among them, or memmem's answer for the rest of the buffer once the tries come
  * too thick; both set `*settled`. */
@@ -170,15 +179,6 @@ static const unsigned char* try_places(uint64_t places, const unsigned char* at,
     }
     return NULL;
 }
-
-/* A place is tried only where it holds D's first byte and D's last byte stands D's length
- * further on: in random bytes one place in 65,536, where a search for the CR alone stops once in
- * 256 bytes and pays a call at every stop. The loop looks at blocks of 64 places while a whole
- * block and D after it lie before `end`, and leaves `*from` at the first place it did not look
- * at. */
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define AVX2_BLOCKS 1
 
 /* Thirty-two places at once, on processors that have AVX2. */
 __attribute__((target("avx2"))) static const unsigned char* search_blocks_32(
