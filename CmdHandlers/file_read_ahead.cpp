@@ -21,7 +21,7 @@ constexpr std::size_t page = 4096;
 void file_read_ahead::free_buffer::operator()(char* buffer) const { std::free(buffer); }
 
 file_read_ahead::file_read_ahead(int input, std::int64_t length, std::size_t size)
-    : fd(input), remaining(length), chunk_size(size) {
+    : fd(input), remaining(std::max<std::int64_t>(length, 0)), chunk_size(size) {
     const std::size_t rounded = (chunk_size + page - 1) / page * page;
     for (slot& each : slots) {
         each.buffer.reset(static_cast<char*>(std::aligned_alloc(page, rounded)));

@@ -15,9 +15,10 @@
 
 class file_read_ahead {
   public:
-    /// Starts reading the first `length` bytes of the regular file open as `fd` (from its
-    /// current offset) in chunks of at most `chunk_size` bytes, into two page-aligned buffers.
-    /// Throws std::bad_alloc when they cannot be had, std::system_error when no thread starts.
+    /// Starts reading the first `length` bytes (none when it is 0 or less) of the regular file
+    /// open as `fd` (from its current offset) in chunks of at most `chunk_size` bytes, into two
+    /// page-aligned buffers. Throws std::bad_alloc when they cannot be had, std::system_error when
+    /// no thread starts.
     file_read_ahead(int fd, std::int64_t length, std::size_t chunk_size);
     ~file_read_ahead();
 

@@ -180,7 +180,7 @@ static const unsigned char* try_places(uint64_t places, const unsigned char* at,
     return NULL;
 }
 
-/* Thirty-two places at once, on processors that have AVX2. */
+/* Blocks of 64 places, looked at with compares of 32 bytes, on processors that have AVX2. */
 __attribute__((target("avx2"))) static const unsigned char* search_blocks_32(
     const unsigned char** from, const unsigned char* end, const unsigned char* d, size_t d_len,
     tries* t, int* settled) {

@@ -93,6 +93,7 @@ void upload_from_file(chunk_feed& feed, int64_t length) {
 void upload_from_stdin(const std::string& content_type, int64_t length) {
     LOG(debug) << "total bytes to read: " << length;
     chunk_feed feed(content_type);
+    if (length <= 0) return;
     if (input_is_a_file()) {
         upload_from_file(feed, length);
     } else {

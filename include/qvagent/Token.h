@@ -43,11 +43,14 @@ class Token {
 
     /// Removes the session of the token file `path`: its list, its segment and its file. A
     /// file that cannot be read or whose segment is gone or locked is still removed. A file that
-    /// cannot be removed throws a filesystem error. Call it holding the token folder's lock.
+    /// cannot be removed throws a filesystem error, and so does a folder of the file that the
+    /// token folder's checks refuse (a link, another user's, one others may write), which is
+    /// left as it is, segment and all. Call it holding the token folder's lock.
     static void RemoveToken(const boost::filesystem::path& path);
 
-    /// Reads the token file and opens its segment. A file that cannot be read leaves `secret` and
-    /// `user` empty and no segment, after an error record; a missing segment throws
+    /// Reads the token file and opens its segment. A file that cannot be read, or one in a folder
+    /// that the token folder's checks refuse, leaves `secret` and `user` empty and no segment,
+    /// after an error record; a missing segment throws
     /// boost::interprocess::interprocess_exception.
     explicit Token(const boost::filesystem::path& path);
     ~Token();

@@ -142,11 +142,13 @@ TEST_F(UploadFromStdin, ParsesTheLastBlockOfAStreamThatEndsEarly) {
 
 TEST_F(UploadFromStdin, ReadsNothingForALengthOfZeroOrLess) {
     const std::string body = stream({path(music + "/"), file("a.txt", "content")});
-    for (const int64_t length : {0, -5}) {
+    for (const int64_t length : {int64_t{0}, int64_t{-5}, int64_t{-4292866048}}) {
         upload_in_child(body, content_type(), length);
         EXPECT_TRUE(tree_contents(music).empty());
         EXPECT_EQ(rest, body);
     }
+    // No read was tried: a negative length taken for a size would read past the buffer.
+    EXPECT_EQ(records.count_exact("cannot read from stdin"), 0) << records.text();
 }
 
 // A sender that cannot go on before its bytes are taken (a pipe holds 64 KiB) must not wait for a
